@@ -1,0 +1,121 @@
+// The parts of the platform layer that are the same on every system: the fatal
+// exit and the DOS text conventions, which romforge keeps as its own code so that
+// every build reads and writes exactly the same bytes.
+#include "platform.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+void Fatal(const char* Format, ...) {
+  va_list Args;
+  va_start(Args, Format);
+  std::vprintf(Format, Args);
+  va_end(Args);
+  Exit_Program(1);
+}
+
+void Exit_Program(int Status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("romforge: could not write to standard output\n", stderr);
+    Status = 1;
+  }
+  std::exit(Status);
+}
+
+namespace {
+constexpr size_t Read_Size = 128 * 1024;
+constexpr char Dos_End_Of_File = 0x1A;
+}  // namespace
+
+Text_Reader::~Text_Reader() {
+  if (File != nullptr) {
+    std::fclose(File);
+  }
+}
+
+bool Text_Reader::Open(const char* Name) {
+  File = std::fopen(Name, "rb");
+  Buffer.resize(Read_Size);
+  return File != nullptr;
+}
+
+// Reads more data behind what is left unread; false when nothing more came.
+bool Text_Reader::Fill() {
+  if (At_End) {
+    return false;
+  }
+  if (Start > 0) {
+    std::memmove(Buffer.data(), Buffer.data() + Start, Stop - Start);
+    Stop -= Start;
+    Start = 0;
+  }
+  if (Buffer.size() - Stop < Read_Size) {
+    Buffer.resize(Stop + Read_Size);
+  }
+  size_t Count = std::fread(Buffer.data() + Stop, 1, Read_Size, File);
+  if (Count < Read_Size) {
+    Failed = std::ferror(File) != 0;
+    At_End = true;
+  }
+  const void* Eof_Mark = std::memchr(Buffer.data() + Stop, Dos_End_Of_File, Count);
+  if (Eof_Mark != nullptr) {
+    Count = static_cast<size_t>(static_cast<const char*>(Eof_Mark) -
+                                (Buffer.data() + Stop));
+    At_End = true;
+  }
+  Stop += Count;
+  return Count > 0;
+}
+
+Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
+  size_t Scanned = 0;  // bytes after Start known to hold no LF
+  char* Line_End = nullptr;
+  bool Has_Lf = true;
+  for (;;) {
+    Line_End = static_cast<char*>(
+        std::memchr(Buffer.data() + Start + Scanned, '\n', Stop - Start - Scanned));
+    if (Line_End != nullptr) {
+      break;
+    }
+    Scanned = Stop - Start;
+    if (!Fill()) {
+      if (Failed) {
+        return Error;
+      }
+      if (Start == Stop) {
+        return End;
+      }
+      Line_End = Buffer.data() + Stop;  // a last line without its LF
+      Has_Lf = false;
+      break;
+    }
+  }
+  char* First = Buffer.data() + Start;
+  Start = static_cast<size_t>(Line_End - Buffer.data()) + (Has_Lf ? 1 : 0);
+  // Drop every CR in place; most lines hold none, or one just before the LF.
+  char* Out = static_cast<char*>(std::memchr(First, '\r', Line_End - First));
+  if (Out != nullptr) {
+    for (const char* In = Out; In != Line_End; ++In) {
+      if (*In != '\r') {
+        *Out++ = *In;
+      }
+    }
+    Line_End = Out;
+  }
+  Text = std::string_view(First, static_cast<size_t>(Line_End - First));
+  return Line;
+}
+
+void Append_Dos_Text(std::string& Out, std::string_view Text) {
+  for (;;) {
+    size_t Line_End = Text.find('\n');
+    if (Line_End == std::string_view::npos) {
+      Out.append(Text);
+      return;
+    }
+    Out.append(Text.data(), Line_End);
+    Out.append("\r\n", 2);
+    Text.remove_prefix(Line_End + 1);
+  }
+}

@@ -1,0 +1,75 @@
+// What the operating system gives romforge: console, the fatal exit, reading the
+// database as a DOS text file, writing property files safely, one keystroke.
+// Everything above this header is plain logic over these few calls.
+#ifndef ROMFORGE_PLATFORM_H_
+#define ROMFORGE_PLATFORM_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Called once at start: puts the process into a state where a signal or a full
+// disk can never leave a temporary file or a raw terminal behind.
+void Platform_Init();
+
+// Prints to standard output and ends the process with exit status 1.
+[[noreturn]] void Fatal(const char* Format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Ends the process. A status of 0 becomes 1 when standard output could not be
+// written, so a lost message is never reported as success.
+[[noreturn]] void Exit_Program(int Status);
+
+// Reads one keystroke without waiting for Enter, echoed by the terminal; from a
+// pipe or file, one byte, not echoed. Standard output is flushed first so the
+// prompt is seen. Returns EOF at end of input or on a read error.
+int Read_Key();
+
+// A text file read with the DOS conventions: every CR is dropped wherever it
+// stands, and the first 0x1A byte ends the data. Lines are delivered whole,
+// without their LF, however long they are.
+class Text_Reader {
+ public:
+  enum Result { Line, End, Error };
+
+  Text_Reader() = default;
+  Text_Reader(const Text_Reader&) = delete;
+  Text_Reader& operator=(const Text_Reader&) = delete;
+  ~Text_Reader();
+
+  bool Open(const char* Name);
+  // On Line, Text holds the line until the next call.
+  Result Read_Line(std::string_view& Text);
+
+ private:
+  bool Fill();
+
+  std::FILE* File = nullptr;
+  std::vector<char> Buffer;
+  size_t Start = 0;  // first unread byte
+  size_t Stop = 0;   // one past the last byte of data in Buffer
+  bool At_End = false;
+  bool Failed = false;
+};
+
+// Appends Text to Out with every LF written as CR LF, as DOS text files have it
+// on every platform.
+void Append_Dos_Text(std::string& Out, std::string_view Text);
+
+enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
+
+// Creates Name exclusively and writes Data into it. Exists when any directory
+// entry of that name is there already (a dangling link too); nothing is touched
+// then. On Write_Failed the new file has been removed again.
+Write_Result Write_New_File(const char* Name, const std::string& Data);
+
+// Replaces the existing entry Name by a file holding Data: Data goes to a
+// temporary file that takes Name's place only once it is written whole, so the
+// old file is intact on any failure. A link is replaced, never its target.
+Write_Result Replace_File(const char* Name, const std::string& Data);
+
+#endif  // ROMFORGE_PLATFORM_H_

@@ -1,0 +1,179 @@
+// The POSIX side of the platform layer: the keystroke, the safe file writes, and
+// the signal handling that keeps both clean when the run is interrupted.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "platform.h"
+
+namespace {
+
+// What a signal must undo before the process dies: the file being written (a
+// temporary or a new file) and the terminal while a key is awaited. Kept in plain
+// static storage so that the handler touches nothing but async-signal-safe state.
+char Pending_File[4096];
+volatile std::sig_atomic_t Have_Pending_File = 0;
+struct termios Saved_Terminal;
+volatile std::sig_atomic_t Terminal_Changed = 0;
+
+mode_t Umask = 022;  // read once at start
+unsigned Temporary_Count = 0;
+
+void Clean_Up_And_Die(int Signal) {
+  if (Terminal_Changed) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved_Terminal);
+  }
+  if (Have_Pending_File) {
+    unlink(Pending_File);
+  }
+  std::signal(Signal, SIG_DFL);
+  std::raise(Signal);
+}
+
+void Set_Pending_File(const char* Name) {
+  size_t Length = 0;
+  while (Name[Length] != '\0' && Length + 1 < sizeof Pending_File) {
+    Pending_File[Length] = Name[Length];
+    ++Length;
+  }
+  Pending_File[Length] = '\0';
+  Have_Pending_File = 1;
+}
+
+void Clear_Pending_File() {
+  Have_Pending_File = 0;
+}
+
+bool Write_All(int File, const std::string& Data) {
+  const char* Next = Data.data();
+  size_t Left = Data.size();
+  while (Left > 0) {
+    ssize_t Count = write(File, Next, Left);
+    if (Count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    Next += Count;
+    Left -= static_cast<size_t>(Count);
+  }
+  return true;
+}
+
+// Writes Data to a file just created under Name; on any failure removes it again.
+Write_Result Fill_Created_File(int File, const char* Name, const std::string& Data,
+                               bool Ok = true) {
+  Ok = Ok && Write_All(File, Data);
+  if (close(File) != 0) {
+    Ok = false;
+  }
+  if (!Ok) {
+    unlink(Name);
+    Clear_Pending_File();
+    return Write_Result::Write_Failed;
+  }
+  return Write_Result::Written;
+}
+
+}  // namespace
+
+void Platform_Init() {
+  // A closed standard descriptor would be handed to the next file opened, and a
+  // question would then read its answer from the database.
+  for (int Descriptor = 0; Descriptor <= 2; ++Descriptor) {
+    if (fcntl(Descriptor, F_GETFD) == -1 && errno == EBADF) {
+      open("/dev/null", Descriptor == 0 ? O_RDONLY : O_WRONLY);
+    }
+  }
+  Umask = umask(0);
+  umask(Umask);
+  // A file-size limit must fail the write, which is reported and cleaned up,
+  // rather than kill the process over a half-written file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (std::signal(Signal, Clean_Up_And_Die) == SIG_IGN) {
+      std::signal(Signal, SIG_IGN);  // keep what nohup and the like asked for
+    }
+  }
+}
+
+int Read_Key() {
+  std::fflush(stdout);
+  struct termios Raw;
+  bool Is_Terminal =
+      isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0;
+  if (Is_Terminal) {
+    Raw = Saved_Terminal;
+    Raw.c_lflag &= static_cast<tcflag_t>(~ICANON);  // the terminal still echoes
+    Raw.c_cc[VMIN] = 1;
+    Raw.c_cc[VTIME] = 0;
+    Terminal_Changed = 1;
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &Raw) != 0) {
+      Terminal_Changed = 0;
+    }
+  }
+  unsigned char Key = 0;
+  ssize_t Count;
+  do {
+    Count = read(STDIN_FILENO, &Key, 1);
+  } while (Count < 0 && errno == EINTR);
+  if (Terminal_Changed) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved_Terminal);
+    Terminal_Changed = 0;
+  }
+  return Count == 1 ? Key : EOF;
+}
+
+Write_Result Write_New_File(const char* Name, const std::string& Data) {
+  int File = open(Name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (File < 0) {
+    return errno == EEXIST ? Write_Result::Exists : Write_Result::Open_Failed;
+  }
+  Set_Pending_File(Name);
+  Write_Result Result = Fill_Created_File(File, Name, Data);
+  Clear_Pending_File();
+  return Result;
+}
+
+Write_Result Replace_File(const char* Name, const std::string& Data) {
+  mode_t Mode = 0666 & ~Umask;
+  struct stat Old;
+  if (lstat(Name, &Old) == 0) {
+    if (S_ISDIR(Old.st_mode)) {
+      return Write_Result::Open_Failed;
+    }
+    if (S_ISREG(Old.st_mode)) {
+      // A file we may not write stays as it is, as if opened for writing.
+      if (access(Name, W_OK) != 0) {
+        return Write_Result::Open_Failed;
+      }
+      Mode = Old.st_mode & 07777;
+    }
+  }
+  char Temporary[64];
+  int File = -1;
+  do {
+    std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld-%u.tmp",
+                  static_cast<long>(getpid()), Temporary_Count++);
+    File = open(Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+  } while (File < 0 && errno == EEXIST);
+  if (File < 0) {
+    return Write_Result::Open_Failed;
+  }
+  Set_Pending_File(Temporary);
+  // The umask narrows what open gives; a replaced file keeps its own bits.
+  bool Ok = (Mode & (Umask | 07000)) == 0 || fchmod(File, Mode) == 0;
+  Write_Result Result = Fill_Created_File(File, Temporary, Data, Ok);
+  if (Result == Write_Result::Written && rename(Temporary, Name) != 0) {
+    unlink(Temporary);
+    Result = Write_Result::Write_Failed;
+  }
+  Clear_Pending_File();
+  return Result;
+}

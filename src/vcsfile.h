@@ -1,0 +1,21 @@
+// Property files (.VCS): the text of one, writing it safely, and the batch run
+// that writes one for every record of the database.
+#ifndef ROMFORGE_VCSFILE_H_
+#define ROMFORGE_VCSFILE_H_
+
+#include <string>
+
+#include "cartdb.h"
+
+constexpr const char* Romforge_Version = "0.2a";
+
+// The whole property file for the record, with CR LF line ends.
+std::string VCS_File_Text(const ConfigDataStruct& ConfigData);
+
+// Writes BinFilename.VCS from the record, asking before it replaces a file.
+void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData);
+
+// Writes one property file for every record in the database.
+void Make_All_VCS_Files(ConfigDataStruct& ConfigData);
+
+#endif  // ROMFORGE_VCSFILE_H_
