@@ -1,0 +1,80 @@
+#include "cartdb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(IsLineOfData, Classes) {
+  const struct {
+    const char* Line;
+    int Want;
+  } Cases[] = {
+      {"", 0},          {"   ", 0},         {"#", 0},   {"    # comment", 0},
+      {"GAME.BIN;", 1}, {"  GAME.BIN;", 1}, {"\t#", 1}, {"x", 1},
+      {";", 1},         {" ;", 1},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Is_Line_Of_Data(Case.Line), Case.Want) << '"' << Case.Line << '"';
+  }
+}
+
+TEST(GetNextParameter, SplitsAtSemicolons) {
+  std::string_view Line = "  4K ;;  My Game  ;\tx;rest";
+  std::string_view Parameter;
+  size_t Next = Get_Next_Parameter(Line, 0, Parameter);
+  EXPECT_EQ(Parameter, "4K ");
+  Next = Get_Next_Parameter(Line, Next, Parameter);
+  EXPECT_EQ(Parameter, "");
+  Next = Get_Next_Parameter(Line, Next, Parameter);
+  EXPECT_EQ(Parameter, "My Game  ");
+  Next = Get_Next_Parameter(Line, Next, Parameter);
+  EXPECT_EQ(Parameter, "\tx");
+  EXPECT_EQ(Line.substr(Next), "rest");
+  EXPECT_EXIT(Get_Next_Parameter(Line, Next, Parameter), testing::ExitedWithCode(1),
+              "");
+}
+
+TEST(GetNextParameter, EndOfLineEndsTheRun) {
+  std::string_view Parameter;
+  EXPECT_EXIT(Get_Next_Parameter("", 0, Parameter), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(Get_Next_Parameter("   ", 0, Parameter), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(Get_Next_Parameter("GAME.BIN;Game", 9, Parameter),
+              testing::ExitedWithCode(1), "");
+}
+
+TEST(InitDefaultVcs, DefaultsForEveryField) {
+  ConfigDataStruct ConfigData;
+  std::memset(&ConfigData, 'x', sizeof ConfigData);  // what an earlier record left
+  Init_Default_VCS("game", ConfigData);
+  EXPECT_STREQ(ConfigData.Cart_Name, "game.BIN");
+  EXPECT_STREQ(ConfigData.Cart_Image, "game.BIN");
+  EXPECT_STREQ(ConfigData.Cart_Type, "2K");
+  EXPECT_STREQ(ConfigData.Dsp_FrameRate, "60");
+  EXPECT_STREQ(ConfigData.Dsp_YStart, "38");
+  EXPECT_STREQ(ConfigData.Dsp_Height, "200");
+  EXPECT_STREQ(ConfigData.Dsp_XStart, "0");
+  EXPECT_STREQ(ConfigData.Dsp_Width, "160");
+  EXPECT_STREQ(ConfigData.Con_LeftDiff, "B");
+  EXPECT_STREQ(ConfigData.Con_RightDiff, "B");
+  EXPECT_STREQ(ConfigData.Con_TVType, "Color");
+  EXPECT_STREQ(ConfigData.Ctrl_Paddle0, "None");
+  EXPECT_STREQ(ConfigData.Ctrl_Paddle1, "None");
+  EXPECT_STREQ(ConfigData.Ctrl_Paddle2, "None");
+  EXPECT_STREQ(ConfigData.Ctrl_Paddle3, "None");
+  EXPECT_STREQ(ConfigData.Ctrl_Joy0, "0");
+  EXPECT_STREQ(ConfigData.Ctrl_Joy1, "1");
+  EXPECT_STREQ(ConfigData.Timer_Adj, "0");
+}
+
+TEST(InitDefaultVcs, EmptyAndLongestBaseNames) {
+  ConfigDataStruct ConfigData;
+  Init_Default_VCS("", ConfigData);
+  EXPECT_STREQ(ConfigData.Cart_Name, ".BIN");
+  const std::string Longest(75, 'L');
+  Init_Default_VCS(Longest, ConfigData);
+  EXPECT_EQ(std::string(ConfigData.Cart_Image), Longest + ".BIN");
+}
+
+}  // namespace

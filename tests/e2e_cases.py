@@ -1,0 +1,330 @@
+"""The end-to-end table: each case is the files laid in a scratch directory, the
+command line, the bytes on standard input, and then exactly what the run must
+print, its exit status, and every file the directory holds afterwards."""
+
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Case:
+    name: str
+    args: list
+    stdout: bytes
+    status: int = 0
+    files: dict = field(default_factory=dict)  # laid before the run
+    writes: dict = field(default_factory=dict)  # files new or changed by the run
+    stdin: bytes = b""
+    dirs: tuple = ()  # directories laid before the run
+
+
+# A property file as the emulator expects it, written out from the layout the
+# tool promises, independently of the program's own code.
+DEFAULTS = dict(name="GAME.BIN", image="GAME.BIN", type="2K", rate="60", ystart="38",
+                height="200", xstart="0", width="160", left="B", right="B",
+                tv="Color", p0="None", p1="None", p2="None", p3="None", j0="0",
+                j1="1", timer="0")
+SEP = "#" * 78
+
+
+def vcs(**values):
+    v = dict(DEFAULTS, **values)
+    lines = ["Stella96", "", SEP,
+             "# This file was generated using ROMFORGE.EXE version 0.2a", SEP, "",
+             SEP, "# Game information", "#",
+             "#   Cartridge type should be: 2K, 4K, E0, E7, F6, F8, FE,",
+             "#                             F4SC, F6SC, F8SC or FASC", "#",
+             "#   See the Bank Switching document on the Stella 96 home page if you",
+             "#   don't know what to put for the cartridge type", "#", SEP,
+             "Cartridge.Name = " + v["name"], "Cartridge.Image = " + v["image"],
+             "Cartridge.Type = " + v["type"], "",
+             SEP, "# Display information", "#",
+             "#   Frame rate should be: 10, 15, 20, 30, or 60",
+             "#   Height should not exceed 200", "#", SEP,
+             "Display.FrameRate = " + v["rate"], "Display.YStart = " + v["ystart"],
+             "Display.Height = " + v["height"], "Display.XStart = " + v["xstart"],
+             "Display.Width = " + v["width"], "",
+             SEP, "# Console default settings", "#",
+             "#   Difficulty should be: A or B",
+             "#   Television type should be: Color or Mono", "#", SEP,
+             "Console.LeftDifficulty = " + v["left"],
+             "Console.RightDifficulty = " + v["right"],
+             "Console.TelevisionType = " + v["tv"], "",
+             SEP, "# Controller information", "#",
+             '#   Paddles should be: None or the "physical" paddle to use (0, 1, 2 or 3)',
+             '#   Joysticks should be: None or the "physical" joystick to use (0 or 1)',
+             "#", SEP]
+    turns = '# Players alternate turns so let them use the same "physical" controller'
+    if v["p0"] == v["p1"] and v["p0"] != "None":
+        lines += ["", turns]
+    lines += ["Controller.Paddle0 = " + v["p0"], "Controller.Paddle1 = " + v["p1"],
+              "Controller.Paddle2 = " + v["p2"], "Controller.Paddle3 = " + v["p3"], ""]
+    if v["j0"] == v["j1"] and v["j0"] != "None":
+        lines += [turns]
+    lines += ["Controller.Joystick0 = " + v["j0"], "Controller.Joystick1 = " + v["j1"],
+              "", SEP, "#",
+              "# Timer.Adjustment - allows you to fix the screen jitters in some games",
+              "#                    it should be some integer value probably less than 64 ",
+              "#", SEP, "Timer.Adjustment = " + v["timer"]]
+    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+
+
+def defaults(base):
+    return vcs(name=base + ".BIN", image=base + ".BIN")
+
+
+HELP = (b"\nROMFORGE.EXE - version 0.2a\n"
+        b"----------------------------\n"
+        b"Usage: ROMFORGE <filename>  (-h for help, or -a to generate all)\n"
+        b"\nThis program generates VCS files compatible with the Stella emulator.\n"
+        b"The filename required as parameter must be the name of an Atari 2600\n"
+        b"binary ROM file (\"BIN file\" for short). Since the .BIN extension is\n"
+        b"assumed, you do not have to specify it within the filename parameter.\n"
+        b"\nIf the filename specified is defined in the ROMFORGE.CFG file (which\n"
+        b"must lie in the same directory as ROMFORGE.EXE), the VCS file associated\n"
+        b"with the BIN file is created using the data found in the ROMFORGE.CFG\n"
+        b"file. If there is no such data for the filename specified, the program\n"
+        b"creates a default VCS file, which you can edit to your liking.\n"
+        b"\nPlease read the ROMFORGE.TXT file for further information.\n\n")
+WARN = (b"\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be generated."
+        b"\n         Please verify that cartridge Name, Image and Type are correct.\n")
+ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
+REFUSED = b"\nVCS file not created.\n"
+DONE = b"\nAll defined VCS files have been generated."
+NO_DB = b"File ROMFORGE.CFG was not found in current directory."
+PATH = b"\nYou must not specify any kind of path with the filename.\n"
+EOL = b"Error: Unexpected end of line!"
+PREMATURE = b"Error: End of ROMFORGE.CFG file reached prematurely!"
+TOO_LONG = b"\nThe filename must not be longer than 75 characters.\n"
+
+
+def created(name):
+    return b"\nVCS file '" + name.encode("latin-1") + b"' was created.\n"
+
+
+def longer(key, line, capacity):
+    return b"Error: %s in line %d of ROMFORGE.CFG is longer than %d characters!" % (
+        key.encode(), line, capacity)
+
+
+SECOND = "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;"
+GAME_SECOND = "4K;30;40;190;8;152;A;B;Mono;0;0;None;None;1;1;7;"
+GAME_VALUES = dict(name="Game", image="GAME.BIN", type="4K", rate="30", ystart="40",
+                   height="190", xstart="8", width="152", left="A", right="B",
+                   tv="Mono", p0="0", p1="0", j0="1", j1="1", timer="7")
+
+
+def db(*lines, eol="\n"):
+    return "".join(line + eol for line in lines).encode("latin-1")
+
+
+GAME_DB = db("# test database", "", "GAME.BIN;Game;", GAME_SECOND)
+THREE = db("# three records", "ONE.BIN;First One;", SECOND, "",
+           "# the second", "two.a26;Second;", "F8;60;38;200;0;160;A;A;Color;1;2;1;1;0;0;5;",
+           "THREE;Third;", "  E0 ;60;38;200;0;160;B;B;Color;None;None;None;None;None;None;0;")
+THREE_OUT = b"".join(created(n) for n in ("ONE.VCS", "two.VCS", "THREE.VCS")) + DONE
+THREE_FILES = {
+    "ONE.VCS": vcs(name="First One", image="ONE.BIN"),
+    "two.VCS": vcs(name="Second", image="two.a26", type="F8", left="A", right="A",
+                   p0="1", p1="2", p2="1", p3="1", j0="0", j1="0", timer="5"),
+    "THREE.VCS": vcs(name="Third", image="THREE", type="E0 ", j0="None", j1="None"),
+}
+OLD = b"old contents\r\n"
+
+
+def long_field_cases():
+    """A value one character longer than its field, in each group, is refused
+    with its key, its line and the field's capacity; a value that just fits is
+    written as it stands."""
+    second = SECOND.split(";")[:16]
+    cases = []
+    for index, key, capacity in [(0, "Cartridge.Type", 5), (3, "Display.Height", 4),
+                                 (6, "Console.LeftDifficulty", 1),
+                                 (8, "Console.TelevisionType", 5),
+                                 (11, "Controller.Paddle2", 4),
+                                 (14, "Controller.Joystick1", 4),
+                                 (15, "Timer.Adjustment", 4)]:
+        fields = list(second)
+        fields[index] = "9" * (capacity + 1)
+        cases.append(Case(f"overlong {key}", ["GAME"],
+                          longer(key, 3, capacity), 1,
+                          files={"ROMFORGE.CFG": db("#", "GAME.BIN;Game;",
+                                                    ";".join(fields) + ";")}))
+    for key, first in [("Cartridge.Image", "G" * 76 + ".BIN;Game;"),
+                       ("Cartridge.Name", "GAME.BIN;" + "N" * 80 + ";")]:
+        cases.append(Case(f"overlong {key}", ["-a"], longer(key, 1, 79), 1,
+                          files={"ROMFORGE.CFG": db(first, SECOND)}))
+    fitting = ";".join(["F4SC", "9999", "9", "9999", "9", "9999", "A", "B", "Mono",
+                        "None", "None", "3", "3", "None", "None", "+063"]) + ";"
+    cases.append(Case("values that just fit their fields", ["GAME"],
+                      created("GAME.VCS") + b"\n",
+                      files={"ROMFORGE.CFG": db("GAME.BIN;" + "N" * 79 + ";", fitting)},
+                      writes={"GAME.VCS": vcs(name="N" * 79, type="F4SC", rate="9999",
+                                              ystart="9", height="9999", xstart="9",
+                                              width="9999", left="A", tv="Mono",
+                                              p2="3", p3="3", j0="None", j1="None",
+                                              timer="+063")}))
+    return cases
+
+
+CASES = [
+    # The command line.
+    Case("no argument prints the help", [], HELP),
+    Case("two arguments print the help", ["GAME", "OTHER"], HELP),
+    Case("-h prints the help", ["-h"], HELP),
+    Case("/h prints the help", ["/h"], HELP),
+    Case("--help prints the help", ["--help"], HELP),
+    Case("--version", ["--version"], b"romforge 0.2a\n"),
+    Case("-H is a ROM name", ["-H"], WARN + created("-H.VCS") + b"\n",
+         files={"ROMFORGE.CFG": b""}, writes={"-H.VCS": defaults("-H")}),
+    Case("-A is a ROM name", ["-A"], NO_DB, 1),
+    Case("/? is refused as a path", ["/?"], PATH, 1, files={"ROMFORGE.CFG": GAME_DB}),
+    Case("/A is refused as a path", ["/A"], PATH, 1),
+    Case("a slash is refused", ["sub/GAME"], PATH, 1, files={"ROMFORGE.CFG": GAME_DB}),
+    Case("a backslash is refused", ["sub\\GAME"], PATH, 1,
+         files={"ROMFORGE.CFG": GAME_DB}),
+    Case("a path after the dot is refused too", ["GAME.x/y"], PATH, 1,
+         files={"ROMFORGE.CFG": GAME_DB}),
+    Case("76 characters are refused before the database is read", ["L" * 76 + ".BIN"],
+         TOO_LONG, 1),
+    Case("the path check comes before the length check", ["L" * 80 + "/x"], PATH, 1),
+    Case("75 characters are taken", ["L" * 75 + ".BIN"],
+         WARN + created("L" * 75 + ".VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+         writes={"L" * 75 + ".VCS": defaults("L" * 75)}),
+
+    # The single-ROM lookup.
+    Case("a record is found", ["GAME"], created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": GAME_DB}, writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    Case("the key ignores case, the output keeps it", ["game.bin"],
+         created("game.VCS") + b"\n", files={"ROMFORGE.CFG": GAME_DB},
+         writes={"game.VCS": vcs(**GAME_VALUES)}),
+    Case("GAME. is the base name GAME", ["GAME."], created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": GAME_DB}, writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    Case("an indented first line and spaces before the semicolon match", ["GAME"],
+         created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("   GAME.BIN  ;Game;", GAME_SECOND)},
+         writes={"GAME.VCS": vcs(**dict(GAME_VALUES, image="GAME.BIN  "))}),
+    Case("a longer image name does not match", ["GAME"],
+         WARN + created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("GAME.BINX;Game;", GAME_SECOND)},
+         writes={"GAME.VCS": defaults("GAME")}),
+    Case("a .A26 image is not found by name", ["GAME.A26"],
+         WARN + created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("GAME.A26;Game;", GAME_SECOND)},
+         writes={"GAME.VCS": defaults("GAME")}),
+    Case("the first of two records wins", ["GAME"], created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Other;", SECOND)},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    Case("a second line can match too", ["4K"], created("4K.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("X.BIN;X;", "4K.bin;Odd;", SECOND)},
+         writes={"4K.VCS": vcs(name="Odd", image="4K.bin")}),
+    Case("a matching line without a semicolon", ["GAME"], EOL, 1,
+         files={"ROMFORGE.CFG": db("GAME.BIN", SECOND)}),
+    Case("an empty database gives the defaults", ["GAME"],
+         WARN + created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+         writes={"GAME.VCS": defaults("GAME")}),
+    Case("defaults keep the name's case", ["game"], WARN + created("game.VCS") + b"\n",
+         files={"ROMFORGE.CFG": b"# nothing\n"}, writes={"game.VCS": defaults("game")}),
+    Case("an empty base name", [".BIN"], WARN + created(".VCS") + b"\n",
+         files={"ROMFORGE.CFG": b""}, writes={".VCS": defaults("")}),
+    Case("a missing database", ["GAME"], NO_DB, 1),
+    Case("a database that is a directory", ["GAME"],
+         b"Error: Could not read ROMFORGE.CFG!", 1, dirs=("ROMFORGE.CFG",)),
+    Case("the matching line is the last line", ["GAME"], PREMATURE, 1,
+         files={"ROMFORGE.CFG": b"# x\nGAME.BIN;Game;"}),
+    Case("only comments follow the matching line", ["GAME"], PREMATURE, 1,
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", "# no second line", "   ")}),
+    Case("a cut-off first line", ["GAME"], EOL, 1,
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game", SECOND)}),
+    Case("a second line of fifteen fields", ["GAME"], EOL, 1,
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", SECOND.rsplit(";", 2)[0] + ";")}),
+    Case("a second line without its last semicolon", ["GAME"], EOL, 1,
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", SECOND[:-1])}),
+    Case("a NUL byte in a line", ["GAME"],
+         b"Error: Line 2 of ROMFORGE.CFG holds a NUL byte!", 1,
+         files={"ROMFORGE.CFG": b"# x\nGA\0ME.BIN;Game;\n" + SECOND.encode() + b"\n"}),
+    Case("a NUL byte after the record is never read", ["GAME"],
+         created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": GAME_DB + b"\0\n"},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+
+    # The database format.
+    Case("CR LF reads like LF; stray CRs are dropped", ["GAME"],
+         created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("# t", "GA\rME.BIN;Ga\rme;", GAME_SECOND, eol="\r\n")},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    Case("0x1A ends the data", ["-a"], created("ONE.VCS") + DONE,
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND) + b"\x1aTWO.BIN;Two;\n"},
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+    Case("0x1A inside a record cuts it off", ["-a"], PREMATURE, 1,
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;") + b"\x1a" + db(SECOND)}),
+    Case("field spaces: leading dropped, trailing kept, empty fields", ["GAME"],
+         created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("GAME.BIN;  My Game  ;",
+                                   "  4K ;60;38;200;0;160;B;B;;None;None;None;None;0;1;0; extra;")},
+         writes={"GAME.VCS": vcs(name="My Game  ", type="4K ", tv="")}),
+    Case("a long comment line stays one comment", ["-a"], created("ONE.VCS") + DONE,
+         files={"ROMFORGE.CFG": db("#" + "x" * 300, "ONE.BIN;One;", SECOND,
+                                   "  #" + "y" * 5000)},
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+    Case("a tab starts a data line", ["-a"], EOL, 1,
+         files={"ROMFORGE.CFG": db("\t# not a comment", SECOND)}),
+    Case("a value keeps its tabs and trailing spaces", ["-a"], created("ONE.VCS") + DONE,
+         files={"ROMFORGE.CFG": db("ONE.BIN;\tOne \t ;", SECOND)},
+         writes={"ONE.VCS": vcs(name="\tOne \t ", image="ONE.BIN")}),
+    *long_field_cases(),
+
+    # The batch run.
+    Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},
+         writes=THREE_FILES),
+    Case("/a is the batch switch", ["/a"], THREE_OUT,
+         files={"ROMFORGE.CFG": THREE.replace(b"\n", b"\r\n")}, writes=THREE_FILES),
+    Case("the last line without a line end", ["-a"], THREE_OUT,
+         files={"ROMFORGE.CFG": THREE[:-1]}, writes=THREE_FILES),
+    Case("only comments and blank lines", ["-a"], DONE,
+         files={"ROMFORGE.CFG": db("# nothing", "", "    ", "   # here")}),
+    Case("a missing database in a batch", ["-a"], NO_DB, 1),
+    Case("a path in an image field ends the batch", ["-a"],
+         created("ONE.VCS") + PATH, 1,
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "sub/GAME.BIN;Game;",
+                                   SECOND, "TWO.BIN;Two;", SECOND)},
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+    Case("a lone data line takes the next first line", ["-a"],
+         created("ONE.VCS") + EOL, 1,
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "LONE.BIN;Lone;",
+                                   "T.B;Two;", SECOND)},
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+    Case("an overlong field stops the batch at its record", ["-a"],
+         created("ONE.VCS") + longer("Display.Width", 6, 4), 1,
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "#", "TWO.BIN;Two;",
+                                   "", SECOND.replace("160", "16000"))},
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+    Case("a NUL byte stops the batch at its line", ["-a"],
+         created("ONE.VCS") + b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!", 1,
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND) + b"# \0\n"},
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+    Case("the same image twice, second refused", ["-a"],
+         created("GAME.VCS") + ASK + REFUSED, 1, stdin=b"n",
+         files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Again;", SECOND,
+                                             "ONE.BIN;One;", SECOND)},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    Case("the same image twice, second accepted", ["-a"],
+         created("GAME.VCS") + ASK + created("GAME.VCS") + DONE, stdin=b"y",
+         files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Again;", SECOND)},
+         writes={"GAME.VCS": vcs(name="Again")}),
+    Case("each question reads one byte", ["-a"],
+         ASK + created("ONE.VCS") + ASK + REFUSED, 1, stdin=b"Y\n",
+         files={"ROMFORGE.CFG": THREE, "ONE.VCS": OLD, "two.VCS": OLD},
+         writes={"ONE.VCS": THREE_FILES["ONE.VCS"]}),
+
+    # The overwrite question.
+    Case("an existing file, answered Y", ["GAME"], ASK + created("GAME.VCS") + b"\n",
+         stdin=b"Y", files={"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    *[Case(f"an existing file, answered {key!r}", ["GAME"], ASK + REFUSED, 1,
+           stdin=key, files={"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+      for key in (b"n", b"N", b"\n", b"\x1b", b"", b"Q")],
+    Case("the question comes after the lookup's warning", ["GAME"],
+         WARN + ASK + REFUSED, 1, files={"ROMFORGE.CFG": b"", "GAME.VCS": OLD}),
+    Case("an existing directory is asked about and cannot be replaced", ["GAME"],
+         ASK + b"Could not open file 'GAME.VCS'.", 1, stdin=b"y",
+         files={"ROMFORGE.CFG": GAME_DB}, dirs=("GAME.VCS",)),
+]

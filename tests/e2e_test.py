@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Runs the real romforge binary in scratch directories: first the table of
+e2e_cases.py, then the cases a table cannot hold (a terminal, signals, a full
+disk, links and file modes). Usage: e2e_test.py PATH-TO-ROMFORGE"""
+
+import os
+import pty
+import resource
+import select
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import traceback
+
+from e2e_cases import ASK, CASES, GAME_DB, GAME_VALUES, HELP, OLD, REFUSED, created, vcs
+
+BINARY = os.path.abspath(sys.argv[1])
+
+
+def lay(case_files, dirs=()):
+    scratch = tempfile.mkdtemp(prefix="romforge-e2e-")
+    for name in dirs:
+        os.mkdir(os.path.join(scratch, name))
+    for name, data in case_files.items():
+        with open(os.path.join(scratch, name), "wb") as f:
+            f.write(data)
+    return scratch
+
+
+def listing(scratch):
+    """Every entry of the directory: file bytes, or a marker for others."""
+    result = {}
+    for name in os.listdir(scratch):
+        path = os.path.join(scratch, name)
+        if os.path.islink(path):
+            result[name] = ("link", os.readlink(path))
+        elif os.path.isdir(path):
+            result[name] = ("dir",)
+        else:
+            with open(path, "rb") as f:
+                result[name] = f.read()
+    return result
+
+
+def remove(scratch):
+    subprocess.run(["rm", "-rf", scratch], check=True)
+
+
+def check(what, got, want):
+    if got != want:
+        raise AssertionError(f"{what}:\n  got  {got!r}\n  want {want!r}")
+
+
+def run_case(case):
+    scratch = lay(case.files, case.dirs)
+    try:
+        run = subprocess.run([BINARY, *case.args], cwd=scratch, input=case.stdin,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             timeout=30)
+        check("standard output", run.stdout, case.stdout)
+        check("exit status", run.returncode, case.status)
+        check("standard error", run.stderr, b"")
+        want = dict(case.files, **case.writes)
+        want.update({name: ("dir",) for name in case.dirs})
+        check("files", listing(scratch), want)
+    finally:
+        remove(scratch)
+
+
+# --- Cases that need more than a table row ------------------------------------
+
+def start_on_terminal(scratch, args):
+    """Starts romforge with a pseudo-terminal as its controlling terminal; also
+    returns the terminal's settings from before the start."""
+    master, slave = pty.openpty()
+    before = termios.tcgetattr(slave)
+
+    def make_controlling():
+        os.setsid()
+        import fcntl
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen([BINARY, *args], cwd=scratch, stdin=slave,
+                               stdout=slave, stderr=slave, preexec_fn=make_controlling)
+    return process, master, slave, before
+
+
+def read_until(master, wanted, seconds=10):
+    seen = b""
+    deadline = time.monotonic() + seconds
+    while wanted not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([master], [], [], left)[0]:
+            raise AssertionError(f"waited for {wanted!r}, saw {seen!r}")
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    if wanted not in seen:
+        raise AssertionError(f"waited for {wanted!r}, saw {seen!r}")
+    return seen
+
+
+def test_terminal_key_without_enter():
+    """At a terminal one key answers, without Enter, and the terminal echoes it."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    try:
+        process, master, slave, _ = start_on_terminal(scratch, ["GAME"])
+        read_until(master, b"Overwrite? (Y-N):")
+        os.write(master, b"y")
+        seen = read_until(master, b"was created.")
+        check("exit status", process.wait(timeout=10), 0)
+        check("echoed key", seen[:1], b"y")
+        check("files", listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+        os.close(master)
+        os.close(slave)
+    finally:
+        remove(scratch)
+
+
+def interrupted_at_question(send):
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    try:
+        process, master, slave, before = start_on_terminal(scratch, ["GAME"])
+        read_until(master, b"Overwrite? (Y-N):")
+        time.sleep(0.2)  # the settings change right after the prompt is flushed
+        check("canonical input off at the question",
+              termios.tcgetattr(slave)[3] & termios.ICANON, 0)
+        send(process, master)
+        status = process.wait(timeout=10)
+        check("killed by the signal", status < 0, True)
+        check("terminal settings", termios.tcgetattr(slave), before)
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+        os.close(master)
+        os.close(slave)
+    finally:
+        remove(scratch)
+
+
+def test_ctrl_c_at_question_restores_terminal():
+    interrupted_at_question(lambda process, master: os.write(master, b"\x03"))
+
+
+def test_sigterm_and_sighup_at_question_restore_terminal():
+    interrupted_at_question(lambda process, master: process.send_signal(signal.SIGTERM))
+    interrupted_at_question(lambda process, master: process.send_signal(signal.SIGHUP))
+
+
+def limited_run(scratch, args, stdin=b"", limit=1000):
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    return subprocess.run([BINARY, *args], cwd=scratch, input=stdin,
+                          stdout=subprocess.PIPE, preexec_fn=limit_file_size,
+                          timeout=30)
+
+
+def test_write_failure_new_file():
+    """A full disk: reported, exit 1, and no partial file left behind."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB})
+    try:
+        run = limited_run(scratch, ["GAME"])
+        check("standard output", run.stdout, b"Could not write file 'GAME.VCS'.")
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB})
+    finally:
+        remove(scratch)
+
+
+def test_write_failure_keeps_old_file():
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    try:
+        run = limited_run(scratch, ["GAME"], stdin=b"Y")
+        check("standard output", run.stdout, ASK + b"Could not write file 'GAME.VCS'.")
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    finally:
+        remove(scratch)
+
+
+def test_write_failure_in_batch_keeps_earlier_files():
+    second = b"TWO.BIN;" + b"N" * 70 + b";\n" + GAME_DB.splitlines()[-1] + b"\n"
+    scratch = lay({"ROMFORGE.CFG": GAME_DB + second})
+    try:
+        size = len(vcs(**GAME_VALUES))
+        run = limited_run(scratch, ["-a"], limit=size + 10)
+        check("standard output", run.stdout,
+              created("GAME.VCS") + b"Could not write file 'TWO.VCS'.")
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch),
+              {"ROMFORGE.CFG": GAME_DB + second, "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
+def test_link_is_replaced_not_its_target():
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "target.txt": OLD})
+    try:
+        os.symlink("target.txt", os.path.join(scratch, "GAME.VCS"))
+        run = subprocess.run([BINARY, "GAME"], cwd=scratch, input=b"Y",
+                             stdout=subprocess.PIPE, timeout=30)
+        check("standard output", run.stdout, ASK + created("GAME.VCS") + b"\n")
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "target.txt": OLD,
+                                          "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
+def test_dangling_link_is_asked_about():
+    scratch = lay({"ROMFORGE.CFG": GAME_DB})
+    try:
+        os.symlink("nowhere", os.path.join(scratch, "GAME.VCS"))
+        run = subprocess.run([BINARY, "GAME"], cwd=scratch, input=b"n",
+                             stdout=subprocess.PIPE, timeout=30)
+        check("standard output", run.stdout, ASK + REFUSED)
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch),
+              {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": ("link", "nowhere")})
+    finally:
+        remove(scratch)
+
+
+def test_file_modes():
+    """A replaced file keeps its bits; a new one gets 0666 less the umask."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    try:
+        path = os.path.join(scratch, "GAME.VCS")
+        os.chmod(path, 0o664)
+        for umask, want in ((0o022, 0o664), (0o077, 0o664)):
+            subprocess.run([BINARY, "GAME"], cwd=scratch, input=b"Y",
+                           stdout=subprocess.DEVNULL, timeout=30,
+                           preexec_fn=lambda u=umask: os.umask(u))
+            check(f"replaced mode, umask {umask:o}", stat.S_IMODE(os.stat(path).st_mode),
+                  want)
+        for umask, want in ((0o022, 0o644), (0o002, 0o664), (0o077, 0o600)):
+            os.unlink(path)
+            subprocess.run([BINARY, "GAME"], cwd=scratch, stdout=subprocess.DEVNULL,
+                           timeout=30, preexec_fn=lambda u=umask: os.umask(u))
+            check(f"new mode, umask {umask:o}", stat.S_IMODE(os.stat(path).st_mode), want)
+    finally:
+        remove(scratch)
+
+
+def test_closed_standard_input_refuses():
+    """With no standard input at all, the question is refused; it never reads its
+    answer from the database."""
+    scratch = lay({"ROMFORGE.CFG": b"Y.BIN;y;\n" + GAME_DB.splitlines()[-1], "Y.VCS": OLD})
+    try:
+        run = subprocess.run([BINARY, "-a"], cwd=scratch, stdout=subprocess.PIPE,
+                             timeout=30, preexec_fn=lambda: os.close(0))
+        check("standard output", run.stdout, ASK + REFUSED)
+        check("exit status", run.returncode, 1)
+    finally:
+        remove(scratch)
+
+
+def test_unwritable_standard_output_fails():
+    with open("/dev/full", "wb") as full:
+        run = subprocess.run([BINARY, "-h"], stdout=full, stderr=subprocess.PIPE,
+                             timeout=30)
+    check("exit status", run.returncode, 1)
+    check("a word on standard error", run.stderr != b"", True)
+    run = subprocess.run([BINARY, "-h"], stdout=subprocess.PIPE, timeout=30)
+    check("help still whole on a pipe", run.stdout, HELP)
+
+
+def main():
+    tests = [(case.name, lambda case=case: run_case(case)) for case in CASES]
+    posix_only = os.name == "posix" and not os.environ.get("ROMFORGE_E2E_TABLE_ONLY")
+    if posix_only:
+        tests += [(name[5:].replace("_", " "), function)
+                  for name, function in sorted(globals().items())
+                  if name.startswith("test_")]
+    passed = failed = 0
+    for name, function in tests:
+        try:
+            function()
+            passed += 1
+        except Exception:  # one failing case must not hide the others
+            failed += 1
+            print(f"FAIL: {name}")
+            traceback.print_exc(limit=1)
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,91 @@
+#include "platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes Bytes to a scratch file and reads it back as DOS text, line by line.
+std::vector<std::string> Read_Lines(const std::string& Bytes) {
+  char Name[] = "/tmp/romforge-reader-XXXXXX";
+  int File = mkstemp(Name);
+  EXPECT_GE(File, 0);
+  EXPECT_EQ(write(File, Bytes.data(), Bytes.size()),
+            static_cast<ssize_t>(Bytes.size()));
+  close(File);
+  Text_Reader Reader;
+  EXPECT_TRUE(Reader.Open(Name));
+  std::vector<std::string> Lines;
+  std::string_view Line;
+  while (Reader.Read_Line(Line) == Text_Reader::Line) {
+    Lines.emplace_back(Line);
+  }
+  unlink(Name);
+  return Lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextReader, DosConventions) {
+  const struct {
+    std::string Bytes;
+    Lines Want;
+  } Cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"last line without end", {"last line without end"}},
+      {"a\r\r\nb\rc\r", {"a", "bc"}},
+      {"\r", {""}},
+      {"a\n\x1a"
+       "b\n",
+       {"a"}},
+      {"ab\x1a"
+       "cd\nef\n",
+       {"ab"}},
+      {"\x1a", {}},
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Read_Lines(Case.Bytes), Case.Want) << testing::PrintToString(Case.Bytes);
+  }
+}
+
+TEST(TextReader, LongLinesStayWholeAcrossReads) {
+  // Lines far longer than one read, and lines straddling the read boundary.
+  std::string Long(300000, 'x');
+  std::string Bytes = "#" + Long + "\r\nshort\n";
+  Lines Want = {"#" + Long, "short"};
+  for (int Index = 0; Index < 40000; ++Index) {
+    std::string Line = "line " + std::to_string(Index);
+    Bytes += Line + "\r\n";
+    Want.push_back(Line);
+  }
+  EXPECT_EQ(Read_Lines(Bytes), Want);
+}
+
+TEST(TextReader, ReadErrorIsNotTheEnd) {
+  Text_Reader Reader;
+  ASSERT_TRUE(Reader.Open("/"));  // a directory opens, but cannot be read
+  std::string_view Line;
+  EXPECT_EQ(Reader.Read_Line(Line), Text_Reader::Error);
+}
+
+TEST(TextReader, MissingFileDoesNotOpen) {
+  Text_Reader Reader;
+  EXPECT_FALSE(Reader.Open("/nonexistent/ROMFORGE.CFG"));
+}
+
+TEST(DosText, EveryLineFeedBecomesCrLf) {
+  std::string Out = "x";
+  Append_Dos_Text(Out, "a\n\nb");
+  Append_Dos_Text(Out, "\n");
+  EXPECT_EQ(Out, "xa\r\n\r\nb\r\n");
+}
+
+}  // namespace
