@@ -26,7 +26,7 @@ unsigned Temporary_Count = 0;
 
 void Clean_Up_And_Die(int Signal) {
   if (Terminal_Changed) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved_Terminal);
+    tcsetattr(STDIN_FILENO, TCSANOW, &Saved_Terminal);
   }
   if (Have_Pending_File) {
     unlink(Pending_File);
@@ -104,27 +104,27 @@ void Platform_Init() {
 }
 
 int Read_Key() {
-  std::fflush(stdout);
+  // The terminal is switched before the prompt shows, so that a key pressed as
+  // soon as it appears is never lost; no pending input is thrown away either.
   struct termios Raw;
-  bool Is_Terminal =
-      isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0;
-  if (Is_Terminal) {
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0) {
     Raw = Saved_Terminal;
     Raw.c_lflag &= static_cast<tcflag_t>(~ICANON);  // the terminal still echoes
     Raw.c_cc[VMIN] = 1;
     Raw.c_cc[VTIME] = 0;
     Terminal_Changed = 1;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &Raw) != 0) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &Raw) != 0) {
       Terminal_Changed = 0;
     }
   }
+  std::fflush(stdout);
   unsigned char Key = 0;
   ssize_t Count;
   do {
     Count = read(STDIN_FILENO, &Key, 1);
   } while (Count < 0 && errno == EINTR);
   if (Terminal_Changed) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &Saved_Terminal);
+    tcsetattr(STDIN_FILENO, TCSANOW, &Saved_Terminal);
     Terminal_Changed = 0;
   }
   return Count == 1 ? Key : EOF;

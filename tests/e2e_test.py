@@ -130,7 +130,6 @@ def interrupted_at_question(send):
     try:
         process, master, slave, before = start_on_terminal(scratch, ["GAME"])
         read_until(master, b"Overwrite? (Y-N):")
-        time.sleep(0.2)  # the settings change right after the prompt is flushed
         check("canonical input off at the question",
               termios.tcgetattr(slave)[3] & termios.ICANON, 0)
         send(process, master)
