@@ -20,11 +20,19 @@ void Exit_Program(int Status) {
     std::fputs("romforge: could not write to standard output\n", stderr);
     Status = 1;
   }
+#if defined(ROMFORGE_FUZZING)
+  throw Program_Exit{Status};
+#else
   std::exit(Status);
+#endif
 }
 
 namespace {
+#if defined(ROMFORGE_FUZZING)
+constexpr size_t Read_Size = 64;  // small reads put lines across their edges
+#else
 constexpr size_t Read_Size = 128 * 1024;
+#endif
 constexpr char Dos_End_Of_File = 0x1A;
 }  // namespace
 

@@ -24,6 +24,14 @@ void Platform_Init();
 // written, so a lost message is never reported as success.
 [[noreturn]] void Exit_Program(int Status);
 
+#if defined(ROMFORGE_FUZZING)
+// In the fuzzing build the exit returns control to the fuzz target as this
+// exception, so that an error message is an answer, not a crash.
+struct Program_Exit {
+  int Status;
+};
+#endif
+
 // Reads one keystroke without waiting for Enter, echoed by the terminal; from a
 // pipe or file, one byte, not echoed. Standard output is flushed first so the
 // prompt is seen. Returns EOF at end of input or on a read error.

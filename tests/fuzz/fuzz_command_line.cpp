@@ -1,0 +1,134 @@
+// Arbitrary command lines (the words split at NUL bytes) through the mode choice
+// and the base-name check. Each run must end as the rules of the command line
+// say, and leave exactly the property file those rules name.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cartdb.h"
+#include "fuzz_scratch.h"
+#include "platform.h"
+#include "romforge.h"
+#include "vcsfile.h"
+
+namespace {
+
+constexpr const char* Database =
+    "# one record\nGAME.BIN;Game;\r\n4K;30;40;190;8;152;A;B;Mono;0;0;None;None;1;1;7;\n";
+
+void Require(bool Condition, const char* What) {
+  if (!Condition) {
+    std::fprintf(stderr, "fuzz_command_line: %s\n", What);
+    std::abort();
+  }
+}
+
+std::string Read_File(const std::string& Name) {
+  std::string Text;
+  std::FILE* File = std::fopen(Name.c_str(), "rb");
+  Require(File != nullptr, "could not read back a property file");
+  char Buffer[4096];
+  size_t Count;
+  while ((Count = std::fread(Buffer, 1, sizeof Buffer, File)) > 0) {
+    Text.append(Buffer, Count);
+  }
+  std::fclose(File);
+  return Text;
+}
+
+// Every entry of the directory but the database, removed as it is listed.
+std::set<std::string> Take_Outputs() {
+  std::set<std::string> Names;
+  DIR* Directory = opendir(".");
+  Require(Directory != nullptr, "could not list the directory");
+  while (const dirent* Entry = readdir(Directory)) {
+    std::string Name = Entry->d_name;
+    if (Name != "." && Name != ".." && Name != Database_Name) {
+      Names.insert(Name);
+    }
+  }
+  closedir(Directory);
+  return Names;
+}
+
+std::string Expected_Text(const std::string& BinFilename) {
+  ConfigDataStruct ConfigData;
+  if (BinFilename.size() == 4 && strncasecmp(BinFilename.c_str(), "GAME", 4) == 0) {
+    Cart_Database romforge_cfg;
+    Open_Database(romforge_cfg);
+    std::string_view Line;
+    while (Read_Database_Line(romforge_cfg, Line) && !Is_Line_Of_Data(Line)) {
+    }
+    Retrieve_Data(Line, ConfigData, romforge_cfg);
+  } else {
+    Init_Default_VCS(BinFilename, ConfigData);
+  }
+  return VCS_File_Text(ConfigData);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Enter_Scratch_Directory();
+  std::FILE* File = std::fopen(Database_Name, "wb");
+  if (File == nullptr || std::fputs(Database, File) < 0 || std::fclose(File) != 0) {
+    std::abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  std::vector<std::string> Words = {"romforge"};
+  const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
+  for (size_t Start = 0; Start <= Bytes.size() && Words.size() < 5;) {
+    size_t End = std::min(Bytes.find('\0', Start), Bytes.size());
+    Words.push_back(Bytes.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  if (Size == 0) {
+    Words.resize(1);  // no argument at all
+  }
+  std::vector<const char*> Argv;
+  for (const std::string& Word : Words) {
+    Argv.push_back(Word.c_str());
+  }
+
+  int Status;
+  try {
+    Status = Romforge_Main(static_cast<int>(Argv.size()), Argv.data());
+  } catch (const Program_Exit& Exit) {
+    Status = Exit.Status;
+  }
+  std::set<std::string> Outputs = Take_Outputs();
+
+  // What the rules of the command line say this run must do.
+  const std::string Word = Words.size() == 2 ? Words[1] : "-h";
+  int Want_Status = 0;
+  std::set<std::string> Want_Outputs;
+  std::string BinFilename;
+  if (Word == "-a" || Word == "/a") {
+    Want_Outputs = {"GAME.VCS"};
+    BinFilename = "GAME";
+  } else if (Word != "-h" && Word != "/h" && Word != "--help" && Word != "--version") {
+    BinFilename = Word.substr(0, Word.find('.'));
+    if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
+      Want_Status = 1;
+    } else {
+      Want_Outputs = {BinFilename + ".VCS"};
+    }
+  }
+  Require(Status == Want_Status, "wrong exit status");
+  Require(Outputs == Want_Outputs, "wrong files left in the directory");
+  for (const std::string& Name : Outputs) {
+    Require(Read_File(Name) == Expected_Text(BinFilename), "wrong property file");
+    unlink(Name.c_str());
+  }
+  return 0;
+}
