@@ -10,7 +10,8 @@
 void Fatal(const char* Format, ...) {
   va_list Args;
   va_start(Args, Format);
-  std::vprintf(Format, Args);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): clang 14 misreads va_start
+  std::vfprintf(stdout, Format, Args);
   va_end(Args);
   Exit_Program(1);
 }
@@ -31,7 +32,7 @@ namespace {
 #if defined(ROMFORGE_FUZZING)
 constexpr size_t Read_Size = 64;  // small reads put lines across their edges
 #else
-constexpr size_t Read_Size = 128 * 1024;
+constexpr size_t Read_Size = size_t{128} * 1024;
 #endif
 constexpr char Dos_End_Of_File = 0x1A;
 }  // namespace

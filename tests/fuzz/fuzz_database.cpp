@@ -4,6 +4,7 @@
 // values in CR LF lines, and every fault must end in the program's own exit.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (!Data_Lines.empty()) {
     BinFilename = Trimmed_First_Field(Data_Lines[Size % Data_Lines.size()]);
-    BinFilename = BinFilename.substr(0, BinFilename.find('.'));
+    BinFilename.resize(std::min(BinFilename.find('.'), BinFilename.size()));
   }
   if (BinFilename.size() <= 75 &&
       BinFilename.find_first_of("/\\") == std::string::npos) {
