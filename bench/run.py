@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Measures romforge against the floors of its work, side by side in one run, and
+writes the table to bench/results.md.
+
+  batch into an empty folder (20,000 records)  vs  floor_create (open, write, close)
+  batch over existing files (5,000, all Y)     vs  floor_replace (temp, write, close, rename)
+  lookup of the last of 200,000 records        vs  grep -i -m1 -F for its line
+  start-up, one file from a 3-record database  vs  floor_create of that one file
+  peak memory of the lookup, 200,000 records   vs  the same on 3 records
+
+Each time is the median of several runs; the contenders take turns, so a noisy
+moment of the machine hits both alike.
+Usage: run.py [--romforge PATH] [--quick] [--output FILE]"""
+
+import argparse
+import datetime
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def spawn(argv, cwd, stdin_path=None):
+    """Runs argv in cwd with standard output to /dev/null; returns (seconds,
+    exit status)."""
+    stdin = os.open(stdin_path or os.devnull, os.O_RDONLY)
+    null = os.open(os.devnull, os.O_WRONLY)
+    old = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, stdin, 0),
+                                           (os.POSIX_SPAWN_DUP2, null, 1)])
+        _, status = os.waitpid(pid, 0)
+        seconds = time.perf_counter() - start
+    finally:
+        os.chdir(old)
+        os.close(stdin)
+        os.close(null)
+    return seconds, os.waitstatus_to_exitcode(status)
+
+
+def write_pack(path, directory, names):
+    with open(path, "wb") as pack:
+        for name in names:
+            with open(os.path.join(directory, name), "rb") as f:
+                data = f.read()
+            pack.write(name.encode() + b"\0" + str(len(data)).encode() + b"\n" + data)
+
+
+def created_names(romforge, directory):
+    """Runs romforge -a once in directory; the files it reports, in order."""
+    out = subprocess.run([romforge, "-a"], cwd=directory, stdout=subprocess.PIPE,
+                         stdin=subprocess.DEVNULL, check=True).stdout.decode()
+    return re.findall(r"VCS file '([^']*)' was created", out)
+
+
+def same_tree(left, right):
+    names = sorted(os.listdir(left))
+    if names != sorted(os.listdir(right)):
+        return False
+    for name in names:
+        with open(os.path.join(left, name), "rb") as a, open(os.path.join(right, name), "rb") as b:
+            if a.read() != b.read():
+                return False
+    return True
+
+
+def compare(runs, contenders):
+    """contenders: (prepare(), argv, cwd, stdin) for romforge and for its floor;
+    returns the median seconds of each."""
+    times = ([], [])
+    for _ in range(runs):
+        for index, (prepare, argv, cwd, stdin) in enumerate(contenders):
+            prepare()
+            seconds, status = spawn(argv, cwd, stdin)
+            if status != 0:
+                sys.exit(f"{argv[0]} failed with status {status}")
+            times[index].append(seconds)
+    return statistics.median(times[0]), statistics.median(times[1])
+
+
+def fresh(directory, files=()):
+    def prepare():
+        shutil.rmtree(directory, ignore_errors=True)
+        os.mkdir(directory)
+        for source in files:
+            shutil.copy(source, directory)
+    return prepare
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--romforge", default=os.path.join(HERE, "..", "build", "romforge"))
+    parser.add_argument("--quick", action="store_true", help="tiny sizes, one run")
+    parser.add_argument("--output", default=os.path.join(HERE, "results.md"))
+    args = parser.parse_args()
+    romforge = os.path.abspath(args.romforge)
+    sizes = (200, 50, 2000) if args.quick else (20000, 5000, 200000)
+    runs = (1, 1, 1) if args.quick else (7, 11, 31)
+
+    work = tempfile.mkdtemp(prefix="romforge-bench-")
+    try:
+        for floor in ("floor_create", "floor_replace", "peak_rss"):
+            subprocess.run(["cc", "-O2", "-o", os.path.join(work, floor),
+                            os.path.join(HERE, floor + ".c")], check=True)
+        create, replace = os.path.join(work, "floor_create"), os.path.join(work, "floor_replace")
+        peak_rss = os.path.join(work, "peak_rss")
+
+        def peak_kib(argv, cwd):
+            run = subprocess.run([peak_rss, *argv], cwd=cwd, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+            return int(run.stderr.decode().split()[-1])
+        rows = []
+
+        def database(count, name):
+            directory = os.path.join(work, name)
+            os.mkdir(directory)
+            path = os.path.join(directory, "ROMFORGE.CFG")
+            last = subprocess.run([sys.executable, os.path.join(HERE, "gen_db.py"),
+                                   str(count), path], check=True, stdout=subprocess.PIPE)
+            return path, last.stdout.decode().strip()
+
+        # Batch into an empty folder.
+        db, _ = database(sizes[0], "db-batch")
+        reference = os.path.dirname(db)
+        names = created_names(romforge, reference)
+        write_pack(os.path.join(work, "batch.pack"), reference, names)
+        ours, theirs = os.path.join(work, "ours"), os.path.join(work, "theirs")
+        fresh(ours, [db])(), spawn([romforge, "-a"], ours)
+        fresh(theirs, [db])(), spawn([create, os.path.join(work, "batch.pack")], theirs)
+        if not same_tree(ours, theirs):
+            sys.exit("floor_create did not write the same files as romforge")
+        a, b = compare(runs[0], [(fresh(ours, [db]), [romforge, "-a"], ours, None),
+                                 (fresh(theirs, [db]), [create, os.path.join(work, "batch.pack")],
+                                  theirs, None)])
+        rows.append((f"batch into an empty folder, {sizes[0]:,} records", a, b, 1.10))
+
+        # Batch over existing files, every question answered Y.
+        db, _ = database(sizes[1], "db-replace")
+        reference = os.path.dirname(db)
+        names = created_names(romforge, reference)
+        write_pack(os.path.join(work, "replace.pack"), reference, names)
+        answers = os.path.join(work, "answers")
+        with open(answers, "wb") as f:
+            f.write(b"Y" * len(names))
+        old = [os.path.join(reference, name) for name in names]
+        a, b = compare(runs[0], [(fresh(ours, [db, *old]), [romforge, "-a"], ours, answers),
+                                 (fresh(theirs, [db, *old]),
+                                  [replace, os.path.join(work, "replace.pack")], theirs, None)])
+        rows.append((f"batch over existing files, {sizes[1]:,} records", a, b, 1.10))
+
+        # Lookup of the last record, and start-up on a tiny database.
+        big, last = database(sizes[2], "db-lookup")
+        stem = last.split(".")[0]
+        grep = shutil.which("grep")
+        lookup_dir = os.path.dirname(big)
+        output = os.path.join(lookup_dir, stem + ".VCS")
+        remove_output = lambda: os.path.exists(output) and os.unlink(output)
+        a, b = compare(runs[1], [(remove_output, [romforge, stem], lookup_dir, None),
+                                 (lambda: None, [grep, "-i", "-m1", "-F", last + ";", big],
+                                  lookup_dir, None)])
+        rows.append((f"lookup, last of {sizes[2]:,} records", a, b, 1.5))
+
+        small, _ = database(3, "db-small")
+        small_dir = os.path.dirname(small)
+        with open(small, "rb") as f:
+            first = re.search(rb"\n([A-Z]+\d+)\.[A-Za-z0-9]+;", f.read()).group(1).decode()
+        single = os.path.join(small_dir, first + ".VCS")
+        remove_single = lambda: os.path.exists(single) and os.unlink(single)
+        spawn([romforge, first], small_dir)
+        write_pack(os.path.join(work, "single.pack"), small_dir, [first + ".VCS"])
+        a, b = compare(runs[2], [(remove_single, [romforge, first], small_dir, None),
+                                 (remove_single, [create, os.path.join(work, "single.pack")],
+                                  small_dir, None)])
+        rows.append(("start-up, one file from 3 records", a, b, 1.5))
+
+        # Peak memory: the lookup streams the database, so its size must not show.
+        remove_output()
+        big_kb = peak_kib([romforge, stem], lookup_dir)
+        remove_single()
+        small_kb = peak_kib([romforge, first], small_dir)
+        rows.append((f"peak memory of the lookup, {sizes[2]:,} vs 3 records",
+                     big_kb, small_kb, 1.10))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    lines = ["| figure | romforge | floor | ratio | goal |", "| --- | ---: | ---: | ---: | ---: |"]
+    for name, a, b, goal in rows:
+        unit = (lambda v: f"{v:,} KiB") if "memory" in name else (lambda v: f"{v * 1000:.1f} ms")
+        lines.append(f"| {name} | {unit(a)} | {unit(b)} | {a / b:.2f} | {goal:.2f} |")
+    when = datetime.date.today().isoformat()
+    header = f"Measured {when} on {os.cpu_count()} cores with `bench/run.py`" + (
+        " --quick" if args.quick else "") + "."
+    table = "\n".join(lines)
+    print(table)
+    with open(args.output, "w") as f:
+        f.write(f"# romforge against its floors\n\n{header}\n\n{table}\n")
+
+
+if __name__ == "__main__":
+    main()
