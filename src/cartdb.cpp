@@ -42,17 +42,17 @@ bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
   return true;
 }
 
-// The image name a data line starts with: after its leading spaces, up to its
-// first semicolon or its end, less trailing spaces.
-std::string_view First_Field(std::string_view CurrentLine) {
+// Whether a data line's first field (after the spaces that start the line, up to
+// its first semicolon or its end, less trailing spaces) is Key.
+bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
   size_t First = CurrentLine.find_first_not_of(' ');
-  if (First == std::string_view::npos) {
-    return {};
+  if (First == std::string_view::npos || CurrentLine.size() - First < Key.size() ||
+      !Equal_Ignoring_Case(CurrentLine.substr(First, Key.size()), Key)) {
+    return false;
   }
-  std::string_view Field =
-      CurrentLine.substr(First, CurrentLine.find(';', First) - First);
-  size_t Last = Field.find_last_not_of(' ');
-  return Field.substr(0, Last == std::string_view::npos ? 0 : Last + 1);
+  std::string_view Rest = CurrentLine.substr(First + Key.size());
+  size_t After = Rest.find_first_not_of(' ');
+  return After == std::string_view::npos || Rest[After] == ';';
 }
 
 }  // namespace
@@ -113,7 +113,8 @@ bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLi
       break;
   }
   ++romforge_cfg.Line_Number;
-  if (CurrentLine.find('\0') != std::string_view::npos) {
+  if (romforge_cfg.Reader.Nul_Seen() &&
+      CurrentLine.find('\0') != std::string_view::npos) {
     Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
           romforge_cfg.Line_Number);
   }
@@ -164,8 +165,7 @@ void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigDat
   std::string_view CurrentLine;
   bool Record_Read = false;
   while (!Record_Read && Read_Database_Line(romforge_cfg, CurrentLine)) {
-    if (Is_Line_Of_Data(CurrentLine) &&
-        Equal_Ignoring_Case(First_Field(CurrentLine), BinFilename2)) {
+    if (Is_Line_Of_Data(CurrentLine) && First_Field_Is(CurrentLine, BinFilename2)) {
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
       Record_Read = true;
     }

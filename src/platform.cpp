@@ -73,6 +73,7 @@ bool Text_Reader::Fill() {
                                 (Buffer.data() + Stop));
     At_End = true;
   }
+  Saw_Nul = Saw_Nul || std::memchr(Buffer.data() + Stop, '\0', Count) != nullptr;
   Stop += Count;
   return Count > 0;
 }
@@ -114,17 +115,4 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
   }
   Text = std::string_view(First, static_cast<size_t>(Line_End - First));
   return Line;
-}
-
-void Append_Dos_Text(std::string& Out, std::string_view Text) {
-  for (;;) {
-    size_t Line_End = Text.find('\n');
-    if (Line_End == std::string_view::npos) {
-      Out.append(Text);
-      return;
-    }
-    Out.append(Text.data(), Line_End);
-    Out.append("\r\n", 2);
-    Text.remove_prefix(Line_End + 1);
-  }
 }

@@ -5,6 +5,8 @@
 #define ROMFORGE_PLATFORM_H_
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,9 @@ class Text_Reader {
   bool Open(const char* Name);
   // On Line, Text holds the line until the next call.
   Result Read_Line(std::string_view& Text);
+  // Whether any NUL byte has been read so far: until then no line can hold one,
+  // and the callers need not look.
+  bool Nul_Seen() const { return Saw_Nul; }
 
  private:
   bool Fill();
@@ -62,22 +67,51 @@ class Text_Reader {
   size_t Stop = 0;   // one past the last byte of data in Buffer
   bool At_End = false;
   bool Failed = false;
+  bool Saw_Nul = false;
 };
 
-// Appends Text to Out with every LF written as CR LF, as DOS text files have it
-// on every platform.
-void Append_Dos_Text(std::string& Out, std::string_view Text);
+// The bytes of a DOS text file, built in memory: every line ends in CR LF, on
+// every platform. Appending is a plain copy, as a batch run builds thousands.
+class Dos_Text {
+ public:
+  // Appends Text to the line being built.
+  void Add(std::string_view Text) {
+    if (Capacity - Length < Text.size()) {
+      Grow(Text.size());
+    }
+    std::memcpy(Buffer.get() + Length, Text.data(), Text.size());
+    Length += Text.size();
+  }
+  // Appends Text and ends the line.
+  void Add_Line(std::string_view Text) {
+    Add(Text);
+    Add("\r\n");
+  }
+  std::string_view Bytes() const { return std::string_view(Buffer.get(), Length); }
+
+ private:
+  void Grow(size_t More) {
+    Capacity = 2 * (Length + More);
+    std::unique_ptr<char[]> Larger(new char[Capacity]);
+    std::memcpy(Larger.get(), Buffer.get(), Length);
+    Buffer = std::move(Larger);
+  }
+
+  size_t Capacity = 4096;  // a property file with the longest values fits
+  std::unique_ptr<char[]> Buffer{new char[Capacity]};
+  size_t Length = 0;
+};
 
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
 // Creates Name exclusively and writes Data into it. Exists when any directory
 // entry of that name is there already (a dangling link too); nothing is touched
 // then. On Write_Failed the new file has been removed again.
-Write_Result Write_New_File(const char* Name, const std::string& Data);
+Write_Result Write_New_File(const char* Name, std::string_view Data);
 
 // Replaces the existing entry Name by a file holding Data: Data goes to a
 // temporary file that takes Name's place only once it is written whole, so the
 // old file is intact on any failure. A link is replaced, never its target.
-Write_Result Replace_File(const char* Name, const std::string& Data);
+Write_Result Replace_File(const char* Name, std::string_view Data);
 
 #endif  // ROMFORGE_PLATFORM_H_

@@ -21,8 +21,11 @@ volatile std::sig_atomic_t Have_Pending_File = 0;
 struct termios Saved_Terminal;
 volatile std::sig_atomic_t Terminal_Changed = 0;
 
-mode_t Umask = 022;  // read once at start
-unsigned Temporary_Count = 0;
+// Read once at start: none of them changes during a run.
+mode_t Umask = 022;
+long Process_Id = 0;
+bool Is_Superuser = false;
+bool Input_Is_Terminal = false;
 
 void Clean_Up_And_Die(int Signal) {
   if (Terminal_Changed) {
@@ -49,7 +52,7 @@ void Clear_Pending_File() {
   Have_Pending_File = 0;
 }
 
-bool Write_All(int File, const std::string& Data) {
+bool Write_All(int File, std::string_view Data) {
   const char* Next = Data.data();
   size_t Left = Data.size();
   while (Left > 0) {
@@ -67,7 +70,7 @@ bool Write_All(int File, const std::string& Data) {
 }
 
 // Writes Data to a file just created under Name; on any failure removes it again.
-Write_Result Fill_Created_File(int File, const char* Name, const std::string& Data,
+Write_Result Fill_Created_File(int File, const char* Name, std::string_view Data,
                                bool Ok = true) {
   Ok = Ok && Write_All(File, Data);
   if (close(File) != 0) {
@@ -93,6 +96,9 @@ void Platform_Init() {
   }
   Umask = umask(0);
   umask(Umask);
+  Process_Id = static_cast<long>(getpid());
+  Is_Superuser = geteuid() == 0;
+  Input_Is_Terminal = isatty(STDIN_FILENO) != 0;
   // A file-size limit must fail the write, which is reported and cleaned up,
   // rather than kill the process over a half-written file.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -107,7 +113,7 @@ int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.
   struct termios Raw;
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0) {
+  if (Input_Is_Terminal && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0) {
     Raw = Saved_Terminal;
     Raw.c_lflag &= static_cast<tcflag_t>(~ICANON);  // the terminal still echoes
     Raw.c_cc[VMIN] = 1;
@@ -130,7 +136,7 @@ int Read_Key() {
   return Count == 1 ? Key : EOF;
 }
 
-Write_Result Write_New_File(const char* Name, const std::string& Data) {
+Write_Result Write_New_File(const char* Name, std::string_view Data) {
   int File = open(Name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (File < 0) {
     return errno == EEXIST ? Write_Result::Exists : Write_Result::Open_Failed;
@@ -141,7 +147,7 @@ Write_Result Write_New_File(const char* Name, const std::string& Data) {
   return Result;
 }
 
-Write_Result Replace_File(const char* Name, const std::string& Data) {
+Write_Result Replace_File(const char* Name, std::string_view Data) {
   mode_t Mode = 0666 & ~Umask;
   struct stat Old;
   if (lstat(Name, &Old) == 0) {
@@ -149,22 +155,29 @@ Write_Result Replace_File(const char* Name, const std::string& Data) {
       return Write_Result::Open_Failed;
     }
     if (S_ISREG(Old.st_mode)) {
-      // A file we may not write stays as it is, as if opened for writing.
-      if (access(Name, W_OK) != 0) {
+      // A file we may not write stays as it is, as if opened for writing. The
+      // superuser may write any file, so the check is spared there.
+      if (!Is_Superuser && access(Name, W_OK) != 0) {
         return Write_Result::Open_Failed;
       }
       Mode = Old.st_mode & 07777;
     }
   }
+  // One name serves the whole run, as each file is renamed before the next is
+  // begun; a name left by another process of the same number gets a suffix.
   char Temporary[64];
   int File = -1;
-  do {
-    std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld-%u.tmp",
-                  static_cast<long>(getpid()), Temporary_Count++);
+  for (unsigned Attempt = 0; File < 0; ++Attempt) {
+    if (Attempt == 0) {
+      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld.tmp", Process_Id);
+    } else {
+      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld-%u.tmp", Process_Id,
+                    Attempt);
+    }
     File = open(Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-  } while (File < 0 && errno == EEXIST);
-  if (File < 0) {
-    return Write_Result::Open_Failed;
+    if (File < 0 && errno != EEXIST) {
+      return Write_Result::Open_Failed;
+    }
   }
   Set_Pending_File(Temporary);
   // The umask narrows what open gives; a replaced file keeps its own bits.

@@ -3,14 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "romforge.h"
 
 namespace {
 
-constexpr const char* Separator =
-    "##############################################################################\n";
-constexpr const char* Alternate_Turns =
-    "# Players alternate turns so let them use the same \"physical\" controller\n";
+constexpr std::string_view Separator =
+    "##############################################################################";
+constexpr std::string_view Alternate_Turns =
+    "# Players alternate turns so let them use the same \"physical\" controller";
 
 // Players who take turns share one physical controller; the emulator's users are
 // reminded of that where the record maps both players to the same one.
@@ -20,111 +21,106 @@ bool Shares_Controller(const char* First, const char* Second) {
 
 }  // namespace
 
-std::string VCS_File_Text(const ConfigDataStruct& ConfigData) {
-  std::string Out;
-  Out.reserve(2560);
-  auto Put = [&Out](std::string_view Text) { Append_Dos_Text(Out, Text); };
-  auto Value = [&Put](const char* Key, const char* Text) {
-    Put(Key);
-    Put(" = ");
-    Put(Text);
-    Put("\n");
+void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
+  auto Line = [&Out](std::string_view Text) { Out.Add_Line(Text); };
+  auto Value = [&Out](std::string_view Key, const char* Text) {
+    Out.Add(Key);
+    Out.Add(" = ");
+    Out.Add_Line(Text);
   };
 
-  Put("Stella96\n");
-  Put("\n");
-  Put(Separator);
-  Put("# This file was generated using ROMFORGE.EXE version ");
-  Put(Romforge_Version);
-  Put("\n");
-  Put(Separator);
-  Put("\n");
-
-  Put(Separator);
-  Put("# Game information\n");
-  Put("#\n");
-  Put("#   Cartridge type should be: 2K, 4K, E0, E7, F6, F8, FE,\n");
-  Put("#                             F4SC, F6SC, F8SC or FASC\n");
-  Put("#\n");
-  Put("#   See the Bank Switching document on the Stella 96 home page if you\n");
-  Put("#   don't know what to put for the cartridge type\n");
-  Put("#\n");
-  Put(Separator);
+  Line("Stella96");
+  Line("");
+  Line(Separator);
+  Out.Add("# This file was generated using ROMFORGE.EXE version ");
+  Line(Romforge_Version);
+  Line(Separator);
+  Line("");
+  Line(Separator);
+  Line("# Game information");
+  Line("#");
+  Line("#   Cartridge type should be: 2K, 4K, E0, E7, F6, F8, FE,");
+  Line("#                             F4SC, F6SC, F8SC or FASC");
+  Line("#");
+  Line("#   See the Bank Switching document on the Stella 96 home page if you");
+  Line("#   don't know what to put for the cartridge type");
+  Line("#");
+  Line(Separator);
   Value("Cartridge.Name", ConfigData.Cart_Name);
   Value("Cartridge.Image", ConfigData.Cart_Image);
   Value("Cartridge.Type", ConfigData.Cart_Type);
-  Put("\n");
+  Line("");
 
-  Put(Separator);
-  Put("# Display information\n");
-  Put("#\n");
-  Put("#   Frame rate should be: 10, 15, 20, 30, or 60\n");
-  Put("#   Height should not exceed 200\n");
-  Put("#\n");
-  Put(Separator);
+  Line(Separator);
+  Line("# Display information");
+  Line("#");
+  Line("#   Frame rate should be: 10, 15, 20, 30, or 60");
+  Line("#   Height should not exceed 200");
+  Line("#");
+  Line(Separator);
   Value("Display.FrameRate", ConfigData.Dsp_FrameRate);
   Value("Display.YStart", ConfigData.Dsp_YStart);
   Value("Display.Height", ConfigData.Dsp_Height);
   Value("Display.XStart", ConfigData.Dsp_XStart);
   Value("Display.Width", ConfigData.Dsp_Width);
-  Put("\n");
+  Line("");
 
-  Put(Separator);
-  Put("# Console default settings\n");
-  Put("#\n");
-  Put("#   Difficulty should be: A or B\n");
-  Put("#   Television type should be: Color or Mono\n");
-  Put("#\n");
-  Put(Separator);
+  Line(Separator);
+  Line("# Console default settings");
+  Line("#");
+  Line("#   Difficulty should be: A or B");
+  Line("#   Television type should be: Color or Mono");
+  Line("#");
+  Line(Separator);
   Value("Console.LeftDifficulty", ConfigData.Con_LeftDiff);
   Value("Console.RightDifficulty", ConfigData.Con_RightDiff);
   Value("Console.TelevisionType", ConfigData.Con_TVType);
-  Put("\n");
+  Line("");
 
-  Put(Separator);
-  Put("# Controller information\n");
-  Put("#\n");
-  Put("#   Paddles should be: None or the \"physical\" paddle to use (0, 1, 2 or 3)\n");
-  Put("#   Joysticks should be: None or the \"physical\" joystick to use (0 or 1)\n");
-  Put("#\n");
-  Put(Separator);
+  Line(Separator);
+  Line("# Controller information");
+  Line("#");
+  Line("#   Paddles should be: None or the \"physical\" paddle to use (0, 1, 2 or 3)");
+  Line("#   Joysticks should be: None or the \"physical\" joystick to use (0 or 1)");
+  Line("#");
+  Line(Separator);
   if (Shares_Controller(ConfigData.Ctrl_Paddle0, ConfigData.Ctrl_Paddle1)) {
-    Put("\n");
-    Put(Alternate_Turns);
+    Line("");
+    Line(Alternate_Turns);
   }
   Value("Controller.Paddle0", ConfigData.Ctrl_Paddle0);
   Value("Controller.Paddle1", ConfigData.Ctrl_Paddle1);
   Value("Controller.Paddle2", ConfigData.Ctrl_Paddle2);
   Value("Controller.Paddle3", ConfigData.Ctrl_Paddle3);
-  Put("\n");
+  Line("");
   if (Shares_Controller(ConfigData.Ctrl_Joy0, ConfigData.Ctrl_Joy1)) {
-    Put(Alternate_Turns);
+    Line(Alternate_Turns);
   }
   Value("Controller.Joystick0", ConfigData.Ctrl_Joy0);
   Value("Controller.Joystick1", ConfigData.Ctrl_Joy1);
-  Put("\n");
+  Line("");
 
-  Put(Separator);
-  Put("#\n");
-  Put("# Timer.Adjustment - allows you to fix the screen jitters in some games\n");
-  Put("#                    it should be some integer value probably less than 64 \n");
-  Put("#\n");
-  Put(Separator);
+  Line(Separator);
+  Line("#");
+  Line("# Timer.Adjustment - allows you to fix the screen jitters in some games");
+  Line("#                    it should be some integer value probably less than 64 ");
+  Line("#");
+  Line(Separator);
   Value("Timer.Adjustment", ConfigData.Timer_Adj);
-  return Out;
 }
 
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData) {
   const std::string VcsFilename = BinFilename + ".VCS";
-  const std::string Text = VCS_File_Text(ConfigData);
-  Write_Result Result = Write_New_File(VcsFilename.c_str(), Text);
+  Dos_Text Text;
+  VCS_File_Text(ConfigData, Text);
+  Write_Result Result = Write_New_File(VcsFilename.c_str(), Text.Bytes());
   if (Result == Write_Result::Exists) {
     std::printf("\nVCS file already exists in current directory. Overwrite? (Y-N):");
     int resp = Read_Key();
     if (resp != 'Y' && resp != 'y') {
       Fatal("\nVCS file not created.\n");
     }
-    Result = Replace_File(VcsFilename.c_str(), Text);
+    Result = Replace_File(VcsFilename.c_str(), Text.Bytes());
   }
   switch (Result) {
     case Write_Result::Open_Failed:

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "cartdb.h"
+#include "platform.h"
 
 constexpr const char* Romforge_Version = "0.2a";
 
-// The whole property file for the record, with CR LF line ends.
-std::string VCS_File_Text(const ConfigDataStruct& ConfigData);
+// Builds the whole property file for the record in Out.
+void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out);
 
 // Writes BinFilename.VCS from the record, asking before it replaces a file.
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData);

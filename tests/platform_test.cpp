@@ -81,11 +81,4 @@ TEST(TextReader, MissingFileDoesNotOpen) {
   EXPECT_FALSE(Reader.Open("/nonexistent/ROMFORGE.CFG"));
 }
 
-TEST(DosText, EveryLineFeedBecomesCrLf) {
-  std::string Out = "x";
-  Append_Dos_Text(Out, "a\n\nb");
-  Append_Dos_Text(Out, "\n");
-  EXPECT_EQ(Out, "xa\r\n\r\nb\r\n");
-}
-
 }  // namespace

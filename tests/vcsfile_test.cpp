@@ -9,6 +9,12 @@
 
 namespace {
 
+std::string Text_Of(const ConfigDataStruct& ConfigData) {
+  Dos_Text Text;
+  VCS_File_Text(ConfigData, Text);
+  return std::string(Text.Bytes());
+}
+
 ConfigDataStruct Defaults() {
   ConfigDataStruct ConfigData;
   Init_Default_VCS("GAME", ConfigData);
@@ -23,7 +29,7 @@ TEST(VcsFileText, DefaultsMatchTheGoldenFile) {
   ASSERT_TRUE(Golden);
   std::stringstream Want;
   Want << Golden.rdbuf();
-  const std::string Text = VCS_File_Text(Defaults());
+  const std::string Text = Text_Of(Defaults());
   EXPECT_EQ(Text, Want.str());
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 66);
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\r'), 66);
@@ -49,7 +55,7 @@ TEST(VcsFileText, AlternateTurnsComments) {
     std::strcpy(ConfigData.Ctrl_Paddle2, Case.Paddle2);
     std::strcpy(ConfigData.Ctrl_Joy0, Case.Joy0);
     std::strcpy(ConfigData.Ctrl_Joy1, Case.Joy1);
-    const std::string Text = VCS_File_Text(ConfigData);
+    const std::string Text = Text_Of(ConfigData);
     const std::string Paddles = std::string("#\r\n") + std::string(78, '#') +
                                 "\r\n\r\n" + Turns +
                                 "Controller.Paddle0 = " + Case.Paddle0 + "\r\n";
@@ -70,7 +76,7 @@ TEST(VcsFileText, ValuesStandAsTheyAre) {
   ConfigDataStruct ConfigData = Defaults();
   std::strcpy(ConfigData.Cart_Name, "  My Game \t ");
   std::strcpy(ConfigData.Timer_Adj, "");
-  const std::string Text = VCS_File_Text(ConfigData);
+  const std::string Text = Text_Of(ConfigData);
   EXPECT_NE(Text.find("\r\nCartridge.Name =   My Game \t \r\n"), std::string::npos);
   EXPECT_EQ(Text.substr(Text.size() - 23), "\r\nTimer.Adjustment = \r\n");
 }

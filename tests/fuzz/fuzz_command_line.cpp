@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cartdb.h"
+#include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "platform.h"
 #include "romforge.h"
@@ -70,7 +71,7 @@ std::string Expected_Text(const std::string& BinFilename) {
   } else {
     Init_Default_VCS(BinFilename, ConfigData);
   }
-  return VCS_File_Text(ConfigData);
+  return model::Property_File(ConfigData);
 }
 
 }  // namespace

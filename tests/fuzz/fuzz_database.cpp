@@ -38,7 +38,7 @@ bool Program_Walk(std::vector<model::Record>& Records) {
         std::string BinFileName = ConfigData.Cart_Image;
         Format_Filename(BinFileName);
         model::Record Record = model::From_Program(ConfigData);
-        Require(model::Text_Holds(VCS_File_Text(ConfigData), Record),
+        Require(model::Text_Holds(model::Property_File(ConfigData), Record),
                 "property file does not hold the record");
         Records.push_back(Record);
       }
@@ -128,7 +128,7 @@ bool Program_Lookup(const std::string& BinFilename, model::Record& Out) {
     ConfigDataStruct ConfigData;
     Get_Config_Data(BinFilename, ConfigData);
     Out = model::From_Program(ConfigData);
-    Require(model::Text_Holds(VCS_File_Text(ConfigData), Out),
+    Require(model::Text_Holds(model::Property_File(ConfigData), Out),
             "property file does not hold the looked-up record");
     return true;
   } catch (const Program_Exit& Exit) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cartdb.h"
+#include "vcsfile.h"
 
 namespace model {
 
@@ -105,6 +106,12 @@ constexpr const char* Keys[Field_Count] = {
     "Console.RightDifficulty", "Console.TelevisionType", "Controller.Paddle0",
     "Controller.Paddle1",      "Controller.Paddle2",     "Controller.Paddle3",
     "Controller.Joystick0",    "Controller.Joystick1",   "Timer.Adjustment"};
+
+inline std::string Property_File(const ConfigDataStruct& ConfigData) {
+  Dos_Text Text;
+  VCS_File_Text(ConfigData, Text);
+  return std::string(Text.Bytes());
+}
 
 // Whether Text is a DOS text whose key lines hold exactly the record's values.
 inline bool Text_Holds(const std::string& Text, const Record& Values) {
