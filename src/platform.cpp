@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 void Fatal(const char* Format, ...) {
   va_list Args;
@@ -46,6 +48,15 @@ Text_Reader::~Text_Reader() {
 bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
   Buffer.resize(Read_Size);
+  if (File == nullptr) {
+    // Where a directory cannot even be opened (Windows), it is still there and
+    // unreadable, as where it opens and then fails to read: the same answer.
+    std::error_code Error;
+    if (std::filesystem::is_directory(Name, Error)) {
+      Failed = At_End = true;
+      return true;
+    }
+  }
   return File != nullptr;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the real romforge binary in scratch directories: first the table of
 e2e_cases.py, then the cases a table cannot hold (a terminal, signals, a full
-disk, links and file modes). Usage: e2e_test.py PATH-TO-ROMFORGE"""
+disk, links and file modes), which only a POSIX system has.
+Usage: e2e_test.py PATH-TO-ROMFORGE, or e2e_test.py --wine PATH-TO-ROMFORGE.EXE to
+run the table against the Windows build under wine."""
 
 import os
 import pty
@@ -18,7 +20,9 @@ import traceback
 
 from e2e_cases import ASK, CASES, GAME_DB, GAME_VALUES, HELP, OLD, REFUSED, created, vcs
 
-BINARY = os.path.abspath(sys.argv[1])
+WINE = sys.argv[1] == "--wine"
+BINARY = os.path.abspath(sys.argv[-1])
+COMMAND = ["wine", BINARY] if WINE else [BINARY]
 
 
 def lay(case_files, dirs=()):
@@ -58,9 +62,9 @@ def check(what, got, want):
 def run_case(case):
     scratch = lay(case.files, case.dirs)
     try:
-        run = subprocess.run([BINARY, *case.args], cwd=scratch, input=case.stdin,
+        run = subprocess.run([*COMMAND, *case.args], cwd=scratch, input=case.stdin,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             timeout=30)
+                             timeout=60)
         check("standard output", run.stdout, case.stdout)
         check("exit status", run.returncode, case.status)
         check("standard error", run.stderr, b"")
@@ -271,10 +275,23 @@ def test_unwritable_standard_output_fails():
     check("help still whole on a pipe", run.stdout, HELP)
 
 
+def start_wine():
+    """Gives wine a fresh prefix of its own and lets it set that up before the
+    first case, so that nothing of it shows in a case's output."""
+    os.environ["WINEDEBUG"] = "-all"
+    os.environ["WINEPREFIX"] = tempfile.mkdtemp(prefix="romforge-wine-")
+    subprocess.run(["wineserver", "--persistent"], check=True, timeout=60)  # one for all cases
+    subprocess.run(["wineboot", "--init"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=300)
+    subprocess.run([*COMMAND, "--version"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=300)
+
+
 def main():
+    if WINE:
+        start_wine()
     tests = [(case.name, lambda case=case: run_case(case)) for case in CASES]
-    posix_only = os.name == "posix" and not os.environ.get("ROMFORGE_E2E_TABLE_ONLY")
-    if posix_only:
+    if not WINE:
         tests += [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())
                   if name.startswith("test_")]
@@ -288,6 +305,9 @@ def main():
             print(f"FAIL: {name}")
             traceback.print_exc(limit=1)
     print(f"{passed} passed, {failed} failed")
+    if WINE:
+        subprocess.run(["wineserver", "--kill"])
+        remove(os.environ["WINEPREFIX"])
     return 1 if failed else 0
 
 
