@@ -6,8 +6,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 void Fatal(const char* Format, ...) {
   va_list Args;
@@ -51,8 +49,7 @@ bool Text_Reader::Open(const char* Name) {
   if (File == nullptr) {
     // Where a directory cannot even be opened (Windows), it is still there and
     // unreadable, as where it opens and then fails to read: the same answer.
-    std::error_code Error;
-    if (std::filesystem::is_directory(Name, Error)) {
+    if (Is_Directory(Name)) {
       Failed = At_End = true;
       return true;
     }

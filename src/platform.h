@@ -70,6 +70,9 @@ class Text_Reader {
   bool Saw_Nul = false;
 };
 
+// Whether Name is a directory.
+bool Is_Directory(const char* Name);
+
 // The bytes of a DOS text file, built in memory: every line ends in CR LF, on
 // every platform. Appending is a plain copy, as a batch run builds thousands.
 class Dos_Text {

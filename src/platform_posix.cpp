@@ -87,11 +87,13 @@ Write_Result Fill_Created_File(int File, const char* Name, std::string_view Data
 }  // namespace
 
 void Platform_Init() {
-  // A closed standard descriptor would be handed to the next file opened, and a
-  // question would then read its answer from the database.
+  // A closed standard descriptor would be handed to the next file opened: a
+  // question would read its answer from the database, or messages would land in
+  // a property file. Each is held by /dev/null opened for reading, so input ends
+  // at once and output fails, which is then reported.
   for (int Descriptor = 0; Descriptor <= 2; ++Descriptor) {
     if (fcntl(Descriptor, F_GETFD) == -1 && errno == EBADF) {
-      open("/dev/null", Descriptor == 0 ? O_RDONLY : O_WRONLY);
+      open("/dev/null", O_RDONLY);
     }
   }
   Umask = umask(0);
@@ -107,6 +109,11 @@ void Platform_Init() {
       std::signal(Signal, SIG_IGN);  // keep what nohup and the like asked for
     }
   }
+}
+
+bool Is_Directory(const char* Name) {
+  struct stat Status;
+  return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
 int Read_Key() {

@@ -77,6 +77,12 @@ void Platform_Init() {
   SetConsoleCtrlHandler(Clean_Up, TRUE);
 }
 
+bool Is_Directory(const char* Name) {
+  DWORD Attributes = GetFileAttributesA(Name);
+  return Attributes != INVALID_FILE_ATTRIBUTES &&
+         (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 int Read_Key() {
   std::fflush(stdout);
   if (Input_Is_Console) {

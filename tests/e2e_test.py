@@ -265,6 +265,19 @@ def test_closed_standard_input_refuses():
         remove(scratch)
 
 
+def test_closed_standard_output_fails_and_writes_no_message_into_a_file():
+    scratch = lay({"ROMFORGE.CFG": GAME_DB})
+    try:
+        run = subprocess.run([BINARY, "GAME"], cwd=scratch, stderr=subprocess.PIPE,
+                             timeout=30, preexec_fn=lambda: os.close(1))
+        check("exit status", run.returncode, 1)
+        check("a word on standard error", run.stderr != b"", True)
+        check("files", listing(scratch),
+              {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
 def test_unwritable_standard_output_fails():
     with open("/dev/full", "wb") as full:
         run = subprocess.run([BINARY, "-h"], stdout=full, stderr=subprocess.PIPE,
