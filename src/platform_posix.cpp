@@ -57,10 +57,10 @@ bool Write_All(int File, std::string_view Data) {
   size_t Left = Data.size();
   while (Left > 0) {
     ssize_t Count = write(File, Next, Left);
-    if (Count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    if (Count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Count <= 0) {
       return false;
     }
     Next += Count;
