@@ -52,7 +52,8 @@ bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
   }
   std::string_view Rest = CurrentLine.substr(First + Key.size());
   size_t After = Rest.find_first_not_of(' ');
-  return After == std::string_view::npos || Rest[After] == ';';
+  return (After == std::string_view::npos || Rest[After] == ';') &&
+         Key.find(';') == std::string_view::npos;  // the field ends at the first one
 }
 
 }  // namespace
