@@ -3,8 +3,11 @@
 e2e_cases.py, then the cases a table cannot hold (a terminal, signals, a full
 disk, links and file modes), which only a POSIX system has.
 Usage: e2e_test.py PATH-TO-ROMFORGE, or e2e_test.py --wine PATH-TO-ROMFORGE.EXE to
-run the table against the Windows build under wine."""
+run the table against the Windows build under wine, or e2e_test.py --valgrind
+PATH-TO-ROMFORGE to run the table under valgrind, where any error or leak it
+reports fails the case."""
 
+import concurrent.futures
 import os
 import pty
 import resource
@@ -21,8 +24,12 @@ import traceback
 from e2e_cases import ASK, CASES, GAME_DB, GAME_VALUES, HELP, OLD, REFUSED, created, vcs
 
 WINE = sys.argv[1] == "--wine"
+VALGRIND = sys.argv[1] == "--valgrind"
 BINARY = os.path.abspath(sys.argv[-1])
-COMMAND = ["wine", BINARY] if WINE else [BINARY]
+COMMAND = (["wine", BINARY] if WINE else
+           ["valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
+            "--errors-for-leak-kinds=definite,indirect", BINARY] if VALGRIND else
+           [BINARY])
 
 
 def lay(case_files, dirs=()):
@@ -303,20 +310,32 @@ def start_wine():
 def main():
     if WINE:
         start_wine()
-    tests = [(case.name, lambda case=case: run_case(case)) for case in CASES]
-    if not WINE:
-        tests += [(name[5:].replace("_", " "), function)
+    table = [(case.name, lambda case=case: run_case(case)) for case in CASES]
+    others = []
+    if not WINE and not VALGRIND:
+        others = [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())
                   if name.startswith("test_")]
-    passed = failed = 0
-    for name, function in tests:
+
+    def attempt(test):
         try:
-            function()
-            passed += 1
+            test[1]()
+            return None
         except Exception:  # one failing case must not hide the others
+            return traceback.format_exc(limit=1)
+
+    # The table's cases each have a directory of their own, so they run side by
+    # side; the others use the terminal and signals, and run one at a time.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        outcomes = list(pool.map(attempt, table))
+    outcomes += [attempt(test) for test in others]
+    passed = failed = 0
+    for (name, _), outcome in zip(table + others, outcomes):
+        if outcome is None:
+            passed += 1
+        else:
             failed += 1
-            print(f"FAIL: {name}")
-            traceback.print_exc(limit=1)
+            print(f"FAIL: {name}\n{outcome}")
     print(f"{passed} passed, {failed} failed")
     if WINE:
         subprocess.run(["wineserver", "--kill"])
