@@ -8,6 +8,7 @@ PATH-TO-ROMFORGE to run the table under valgrind, where any error or leak it
 reports fails the case."""
 
 import concurrent.futures
+import fcntl
 import os
 import pty
 import resource
@@ -92,7 +93,6 @@ def start_on_terminal(scratch, args):
 
     def make_controlling():
         os.setsid()
-        import fcntl
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
     process = subprocess.Popen([BINARY, *args], cwd=scratch, stdin=slave,
