@@ -109,16 +109,20 @@ bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLi
     case Text_Reader::End:
       return false;
     case Text_Reader::Error:
+      if (romforge_cfg.Reader.Out_Of_Memory()) {
+        std::fprintf(stderr,
+                     "romforge: line %lu of ROMFORGE.CFG is too long for the memory "
+                     "available\n",
+                     romforge_cfg.Line_Number + 1);
+      }
       Fatal("Error: Could not read ROMFORGE.CFG!");
+    case Text_Reader::Nul_Byte:
+      Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
+            romforge_cfg.Line_Number + 1);
     case Text_Reader::Line:
       break;
   }
   ++romforge_cfg.Line_Number;
-  if (romforge_cfg.Reader.Nul_Seen() &&
-      CurrentLine.find('\0') != std::string_view::npos) {
-    Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
-          romforge_cfg.Line_Number);
-  }
   return true;
 }
 

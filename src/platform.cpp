@@ -3,9 +3,11 @@
 // every build reads and writes exactly the same bytes.
 #include "platform.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 void Fatal(const char* Format, ...) {
   va_list Args;
@@ -35,6 +37,7 @@ constexpr size_t Read_Size = 64;  // small reads put lines across their edges
 constexpr size_t Read_Size = size_t{128} * 1024;
 #endif
 constexpr char Dos_End_Of_File = 0x1A;
+constexpr char Byte_Order_Mark[] = "\xEF\xBB\xBF";  // as some editors save UTF-8
 }  // namespace
 
 Text_Reader::~Text_Reader() {
@@ -47,14 +50,14 @@ bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
   Buffer.resize(Read_Size);
   if (File == nullptr) {
-    // Where a directory cannot even be opened (Windows), it is still there and
-    // unreadable, as where it opens and then fails to read: the same answer.
-    if (Is_Directory(Name)) {
-      Failed = At_End = true;
-      return true;
+    // A name that is there but cannot be opened (no permission; a directory on
+    // Windows) is unreadable, not missing.
+    if (errno == ENOENT && !Is_Directory(Name)) {
+      return false;
     }
+    Failed = At_End = true;
   }
-  return File != nullptr;
+  return true;
 }
 
 // Reads more data behind what is left unread; false when nothing more came.
@@ -68,7 +71,14 @@ bool Text_Reader::Fill() {
     Start = 0;
   }
   if (Buffer.size() - Stop < Read_Size) {
-    Buffer.resize(Stop + Read_Size);
+    try {
+      Buffer.resize(Stop + Read_Size);
+    } catch (const std::bad_alloc&) {
+      std::vector<char>(1).swap(Buffer);  // what follows needs a little memory
+      Start = Stop = 0;
+      No_Memory = Failed = At_End = true;
+      return false;
+    }
   }
   size_t Count = std::fread(Buffer.data() + Stop, 1, Read_Size, File);
   if (Count < Read_Size) {
@@ -81,9 +91,21 @@ bool Text_Reader::Fill() {
                                 (Buffer.data() + Stop));
     At_End = true;
   }
+  if (At_Start) {
+    At_Start = false;
+    if (Count >= sizeof Byte_Order_Mark - 1 &&
+        std::memcmp(Buffer.data(), Byte_Order_Mark, sizeof Byte_Order_Mark - 1) == 0) {
+      Start = sizeof Byte_Order_Mark - 1;
+    }
+  }
   Saw_Nul = Saw_Nul || std::memchr(Buffer.data() + Stop, '\0', Count) != nullptr;
   Stop += Count;
   return Count > 0;
+}
+
+// Whether the Count bytes of the line at hand hold a NUL.
+bool Text_Reader::Holds_Nul(size_t Count) const {
+  return Saw_Nul && std::memchr(Buffer.data() + Start, '\0', Count) != nullptr;
 }
 
 Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
@@ -97,6 +119,9 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
       break;
     }
     Scanned = Stop - Start;
+    if (Holds_Nul(Scanned)) {
+      return Nul_Byte;  // never gather the rest of a binary file
+    }
     if (!Fill()) {
       if (Failed) {
         return Error;
@@ -110,6 +135,9 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
     }
   }
   char* First = Buffer.data() + Start;
+  if (Holds_Nul(static_cast<size_t>(Line_End - First))) {
+    return Nul_Byte;
+  }
   Start = static_cast<size_t>(Line_End - Buffer.data()) + (Has_Lf ? 1 : 0);
   // Drop every CR in place; most lines hold none, or one just before the LF.
   char* Out = static_cast<char*>(std::memchr(First, '\r', Line_End - First));

@@ -12,7 +12,8 @@
 #include <vector>
 
 // Called once at start: puts the process into a state where a signal or a full
-// disk can never leave a temporary file or a raw terminal behind.
+// disk can never leave a torn file or a raw terminal behind. Ends the run when a
+// closed standard descriptor cannot be held safely.
 void Platform_Init();
 
 // Prints to standard output and ends the process with exit status 1.
@@ -35,31 +36,38 @@ struct Program_Exit {
 #endif
 
 // Reads one keystroke without waiting for Enter, echoed by the terminal; from a
-// pipe or file, one byte, not echoed. Standard output is flushed first so the
-// prompt is seen. Returns EOF at end of input or on a read error.
+// pipe or file, one byte, not echoed. A key that sends several bytes (an arrow,
+// a function key, a character of several bytes) is read whole and returned as 0.
+// Standard output is flushed first so the prompt is seen. Returns EOF at end of
+// input or on a read error.
 int Read_Key();
 
 // A text file read with the DOS conventions: every CR is dropped wherever it
-// stands, and the first 0x1A byte ends the data. Lines are delivered whole,
-// without their LF, however long they are.
+// stands, and the first 0x1A byte ends the data. A UTF-8 byte order mark at the
+// very start is not data. Lines are delivered whole, without their LF, however
+// long they are, as far as memory allows.
 class Text_Reader {
  public:
-  enum Result { Line, End, Error };
+  // Nul_Byte: the line holds a NUL byte, told as soon as it is read, so that
+  // a binary file is never gathered into one endless line.
+  enum Result { Line, End, Error, Nul_Byte };
 
   Text_Reader() = default;
   Text_Reader(const Text_Reader&) = delete;
   Text_Reader& operator=(const Text_Reader&) = delete;
   ~Text_Reader();
 
+  // False when no file of that name exists. A file that is there but cannot
+  // be opened opens, and its first read is an Error.
   bool Open(const char* Name);
   // On Line, Text holds the line until the next call.
   Result Read_Line(std::string_view& Text);
-  // Whether any NUL byte has been read so far: until then no line can hold one,
-  // and the callers need not look.
-  bool Nul_Seen() const { return Saw_Nul; }
+  // After an Error: whether it came from a line longer than memory allows.
+  bool Out_Of_Memory() const { return No_Memory; }
 
  private:
   bool Fill();
+  bool Holds_Nul(size_t Count) const;
 
   std::FILE* File = nullptr;
   std::vector<char> Buffer;
@@ -67,7 +75,9 @@ class Text_Reader {
   size_t Stop = 0;   // one past the last byte of data in Buffer
   bool At_End = false;
   bool Failed = false;
-  bool Saw_Nul = false;
+  bool No_Memory = false;
+  bool At_Start = true;
+  bool Saw_Nul = false;  // until one is read, no line needs to be searched for one
 };
 
 // Whether Name is a directory.
@@ -107,14 +117,20 @@ class Dos_Text {
 
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
+// Both writes below run whole or not at all as far as the run is concerned: a
+// signal or console event that would end the run takes effect only after the
+// write is done, and a file under construction never outlives the process
+// except after a kill that cannot be caught.
+
 // Creates Name exclusively and writes Data into it. Exists when any directory
 // entry of that name is there already (a dangling link too); nothing is touched
 // then. On Write_Failed the new file has been removed again.
 Write_Result Write_New_File(const char* Name, std::string_view Data);
 
-// Replaces the existing entry Name by a file holding Data: Data goes to a
+// Replaces the existing entry Name by a new file holding Data: Data goes to a
 // temporary file that takes Name's place only once it is written whole, so the
-// old file is intact on any failure. A link is replaced, never its target.
+// old file is intact on any failure. A link is replaced, never its target, and
+// another hard link to the old file keeps the old text.
 Write_Result Replace_File(const char* Name, std::string_view Data);
 
 #endif  // ROMFORGE_PLATFORM_H_

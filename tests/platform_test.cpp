@@ -9,7 +9,8 @@
 
 namespace {
 
-// Writes Bytes to a scratch file and reads it back as DOS text, line by line.
+// Writes Bytes to a scratch file and reads it back as DOS text, line by line; a
+// line holding a NUL byte ends the reading as "<NUL>".
 std::vector<std::string> Read_Lines(const std::string& Bytes) {
   char Name[] = "/tmp/romforge-reader-XXXXXX";
   int File = mkstemp(Name);
@@ -21,8 +22,12 @@ std::vector<std::string> Read_Lines(const std::string& Bytes) {
   EXPECT_TRUE(Reader.Open(Name));
   std::vector<std::string> Lines;
   std::string_view Line;
-  while (Reader.Read_Line(Line) == Text_Reader::Line) {
+  Text_Reader::Result Result;
+  while ((Result = Reader.Read_Line(Line)) == Text_Reader::Line) {
     Lines.emplace_back(Line);
+  }
+  if (Result == Text_Reader::Nul_Byte) {
+    Lines.emplace_back("<NUL>");
   }
   unlink(Name);
   return Lines;
@@ -49,7 +54,12 @@ TEST(TextReader, DosConventions) {
        "cd\nef\n",
        {"ab"}},
       {"\x1a", {}},
-      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+      {"\xEF\xBB\xBF# comment\n", {"# comment"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"a\n\xEF\xBB\xBF\n", {"a", "\xEF\xBB\xBF"}},
+      {std::string("ok\na\0b\nc\n", 9), {"ok", "<NUL>"}},
+      {std::string("\0", 1), {"<NUL>"}},
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Read_Lines(Case.Bytes), Case.Want) << testing::PrintToString(Case.Bytes);
@@ -67,6 +77,13 @@ TEST(TextReader, LongLinesStayWholeAcrossReads) {
     Want.push_back(Line);
   }
   EXPECT_EQ(Read_Lines(Bytes), Want);
+}
+
+TEST(TextReader, NulEndsAnEndlessLineAtOnce) {
+  Text_Reader Reader;
+  ASSERT_TRUE(Reader.Open("/dev/zero"));
+  std::string_view Line;
+  EXPECT_EQ(Reader.Read_Line(Line), Text_Reader::Nul_Byte);
 }
 
 TEST(TextReader, ReadErrorIsNotTheEnd) {
