@@ -11,10 +11,12 @@ import concurrent.futures
 import fcntl
 import os
 import pty
+import re
 import resource
 import select
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -22,7 +24,8 @@ import termios
 import time
 import traceback
 
-from e2e_cases import ASK, CASES, GAME_DB, GAME_VALUES, HELP, OLD, REFUSED, created, vcs
+from e2e_cases import (ASK, CASES, GAME_DB, GAME_VALUES, HELP, OLD, REFUSED, THREE,
+                       THREE_FILES, created, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -158,9 +161,142 @@ def test_ctrl_c_at_question_restores_terminal():
     interrupted_at_question(lambda process, master: os.write(master, b"\x03"))
 
 
-def test_sigterm_and_sighup_at_question_restore_terminal():
-    interrupted_at_question(lambda process, master: process.send_signal(signal.SIGTERM))
-    interrupted_at_question(lambda process, master: process.send_signal(signal.SIGHUP))
+def test_every_terminating_signal_at_question_restores_terminal():
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE,
+                signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGXCPU,
+                signal.SIGVTALRM, signal.SIGPROF):
+        interrupted_at_question(lambda process, master, sig=sig: process.send_signal(sig))
+
+
+def pending_input(slave):
+    """The bytes typed into the terminal that nobody has read."""
+    return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0" * 4))[0]
+
+
+def test_key_of_several_bytes_is_one_answer():
+    """An arrow key, a function key or a character of several bytes answers no,
+    and none of its bytes is left for the shell; a key typed ahead is kept."""
+    for keys in (b"\x1b[A", b"\x1bOP", b"\x1b[15~", "\u00e9".encode(),
+                 "\u20ac".encode(), b"\x1b"):
+        scratch = lay({"ROMFORGE.CFG": THREE, "ONE.VCS": OLD, "two.VCS": OLD})
+        try:
+            process, master, slave, before = start_on_terminal(scratch, ["-a"])
+            read_until(master, b"Overwrite? (Y-N):")
+            os.write(master, keys)
+            seen = read_until(master, b"not created.")
+            check(f"{keys!r}: exit status", process.wait(timeout=10), 1)
+            check(f"{keys!r}: one question", seen.count(b"Overwrite?"), 0)
+            check(f"{keys!r}: left in the terminal", pending_input(slave), 0)
+            check(f"{keys!r}: terminal settings", termios.tcgetattr(slave), before)
+            check(f"{keys!r}: files", listing(scratch),
+                  {"ROMFORGE.CFG": THREE, "ONE.VCS": OLD, "two.VCS": OLD})
+            os.close(master)
+            os.close(slave)
+        finally:
+            remove(scratch)
+    scratch = lay({"ROMFORGE.CFG": THREE, "ONE.VCS": OLD, "two.VCS": OLD})
+    try:
+        process, master, slave, before = start_on_terminal(scratch, ["-a"])
+        read_until(master, b"Overwrite? (Y-N):")
+        os.write(master, b"y\x1b[B")
+        read_until(master, b"not created.")
+        check("typed ahead: exit status", process.wait(timeout=10), 1)
+        check("typed ahead: left in the terminal", pending_input(slave), 0)
+        check("typed ahead: files", listing(scratch),
+              {"ROMFORGE.CFG": THREE, "ONE.VCS": THREE_FILES["ONE.VCS"], "two.VCS": OLD})
+        os.close(master)
+        os.close(slave)
+    finally:
+        remove(scratch)
+
+
+class Shell:
+    """An interactive bash on a pseudo-terminal, with job control, as a person has
+    it; without line editing, so that the terminal's settings at its prompt are
+    the user's own."""
+    PROMPT = b"PROMPT$ "
+
+    def __init__(self, scratch):
+        self.master, self.slave = pty.openpty()
+
+        def make_controlling():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        env = dict(os.environ, PS1=self.PROMPT.decode(), TERM="dumb")
+        self.process = subprocess.Popen(
+            ["bash", "--norc", "--noprofile", "--noediting", "-i"], cwd=scratch,
+            stdin=self.slave, stdout=self.slave, stderr=self.slave,
+            preexec_fn=make_controlling, env=env)
+        read_until(self.master, self.PROMPT)
+        self.settings = termios.tcgetattr(self.slave)
+
+    def type(self, keys, until):
+        os.write(self.master, keys)
+        return read_until(self.master, until)
+
+    def status(self):
+        seen = self.type(b"echo \"status=[$?]\"\n", self.PROMPT)
+        return int(re.search(rb"status=\[(\d+)\]", seen).group(1))
+
+    def close(self):
+        os.write(self.master, b"exit\nexit\n")
+        try:
+            self.process.wait(timeout=10)
+        finally:
+            os.close(self.master)
+            os.close(self.slave)
+
+
+def at_question_in_shell(scratch):
+    shell = Shell(scratch)
+    shell.type(BINARY.encode() + b" GAME\n", b"Overwrite? (Y-N):")
+    return shell
+
+
+def test_ctrl_z_and_fg_at_question():
+    """After Ctrl-Z and fg the key answers again without Enter, and the shell has
+    its terminal as it was while the run is stopped and after it."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    try:
+        shell = at_question_in_shell(scratch)
+        try:
+            shell.type(b"\x1a", Shell.PROMPT)
+            check("terminal while stopped", termios.tcgetattr(shell.slave),
+                  shell.settings)
+            shell.type(b"fg\n", b"GAME\r\n")
+            shell.type(b"y", Shell.PROMPT)
+            check("exit status", shell.status(), 0)
+            check("terminal after the run", termios.tcgetattr(shell.slave),
+                  shell.settings)
+            check("files", listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+        finally:
+            shell.close()
+    finally:
+        remove(scratch)
+
+
+def test_terminating_signal_while_stopped_at_question():
+    """Stopped at the question by Ctrl-Z or by SIGSTOP (which cannot be caught, so
+    the terminal is still in single-key mode), then killed from the shell: the run
+    ends in the background, without being stopped again to restore the terminal."""
+    for stop in (lambda shell: shell.type(b"\x1a", Shell.PROMPT),
+                 lambda shell: os.killpg(os.tcgetpgrp(shell.master), signal.SIGSTOP)):
+        scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+        try:
+            shell = at_question_in_shell(scratch)
+            try:
+                stop(shell)
+                time.sleep(0.3)
+                shell.type(b"kill %1; wait\n", Shell.PROMPT)
+                seen = shell.type(b"jobs; echo listed-$((1+1))\n", b"listed-2")
+                check("no job left", b"Stopped" in seen or b"Running" in seen, False)
+                check("terminal", termios.tcgetattr(shell.slave), shell.settings)
+                check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+            finally:
+                shell.close()
+        finally:
+            remove(scratch)
 
 
 def limited_run(scratch, args, stdin=b"", limit=1000):
