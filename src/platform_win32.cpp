@@ -9,60 +9,128 @@
 // clang-format on
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform.h"
 
 namespace {
 
-// The file being written, removed again when the console closes the run.
-char Pending_File[MAX_PATH];
-volatile LONG Have_Pending_File = 0;
+// Held while a file is written. The console handler takes it before it ends the
+// process, so Ctrl-C, Ctrl-Break or closing the console waits until the file at
+// hand is whole; it is never given back, so no other file is begun.
+CRITICAL_SECTION File_Lock;
 
 unsigned long Process_Id = 0;
 bool Input_Is_Console = false;
 
-BOOL WINAPI Clean_Up(DWORD) {
-  if (Have_Pending_File) {
-    DeleteFileA(Pending_File);
+BOOL WINAPI End_Run(DWORD) {
+  EnterCriticalSection(&File_Lock);
+  // Not the default handler, which ends the run with status 0 under wine; and at
+  // once, as the run's other thread may hold what an orderly exit needs.
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+class File_Lock_Held {
+ public:
+  File_Lock_Held() { EnterCriticalSection(&File_Lock); }
+  File_Lock_Held(const File_Lock_Held&) = delete;
+  File_Lock_Held& operator=(const File_Lock_Held&) = delete;
+  ~File_Lock_Held() { LeaveCriticalSection(&File_Lock); }
+};
+
+char Upper_Case(char Letter) {
+  return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
+                                        : Letter;
+}
+
+// Whether Windows takes Name for a device (NUL, CON, COM1 ...) whatever its
+// extension: writing "to" it would write no file at all.
+bool Is_Device_Name(const char* Name) {
+  char Base[8];
+  size_t Length = 0;
+  for (; Name[Length] != '\0' && Name[Length] != '.'; ++Length) {
+    if (Length == sizeof Base - 1) {
+      return false;
+    }
+    Base[Length] = Upper_Case(Name[Length]);
   }
-  return FALSE;  // the default handler ends the process
+  while (Length > 0 && Base[Length - 1] == ' ') {  // Windows drops these
+    --Length;
+  }
+  Base[Length] = '\0';
+  for (const char* Device : {"CON", "PRN", "AUX", "NUL"}) {
+    if (std::strcmp(Base, Device) == 0) {
+      return true;
+    }
+  }
+  return Length == 4 &&
+         (std::strncmp(Base, "COM", 3) == 0 || std::strncmp(Base, "LPT", 3) == 0) &&
+         Base[3] >= '1' && Base[3] <= '9';
 }
 
-void Set_Pending_File(const char* Name) {
-  lstrcpynA(Pending_File, Name, MAX_PATH);
-  Have_Pending_File = 1;
+// While the mark is set, the system removes the file when its handle closes, also
+// when the process ends in a way no handler sees.
+bool Set_Delete_On_Close(HANDLE File, bool Delete) {
+  FILE_DISPOSITION_INFO Disposition = {static_cast<BOOLEAN>(Delete)};
+  return SetFileInformationByHandle(File, FileDispositionInfo, &Disposition,
+                                    sizeof Disposition) != 0;
 }
 
-void Clear_Pending_File() {
-  Have_Pending_File = 0;
-}
-
-// Writes Data to a file just created under Name; on any failure removes it again.
-Write_Result Fill_Created_File(HANDLE File, const char* Name, std::string_view Data) {
-  bool Ok = true;
+bool Write_All(HANDLE File, std::string_view Data) {
   const char* Next = Data.data();
   size_t Left = Data.size();
-  while (Ok && Left > 0) {
+  while (Left > 0) {
     DWORD Chunk = Left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(Left);
     DWORD Written = 0;
-    Ok = WriteFile(File, Next, Chunk, &Written, nullptr) && Written > 0;
+    if (!WriteFile(File, Next, Chunk, &Written, nullptr) || Written == 0) {
+      return false;
+    }
     Next += Written;
     Left -= Written;
+  }
+  return true;
+}
+
+// Gives the open file the name Name, replacing what is there. Done through the
+// handle, so that it is the run's own file that moves, and nothing else.
+bool Rename_Open_File(HANDLE File, const char* Name) {
+  int Length = MultiByteToWideChar(CP_ACP, 0, Name, -1, nullptr, 0);
+  if (Length <= 0) {
+    return false;
+  }
+  std::vector<char> Buffer(sizeof(FILE_RENAME_INFO) +
+                           static_cast<size_t>(Length) * sizeof(WCHAR));
+  auto* Rename = reinterpret_cast<FILE_RENAME_INFO*>(Buffer.data());
+  Rename->ReplaceIfExists = TRUE;
+  Rename->RootDirectory = nullptr;
+  Rename->FileNameLength = static_cast<DWORD>(Length - 1) * sizeof(WCHAR);
+  MultiByteToWideChar(CP_ACP, 0, Name, -1, Rename->FileName, Length);
+  return SetFileInformationByHandle(File, FileRenameInfo, Rename,
+                                    static_cast<DWORD>(Buffer.size())) != 0;
+}
+
+// Writes Data into a file just created and, when New_Name is given, moves it
+// there; then closes it. Until it is whole and named, the file goes with its
+// handle; on any failure the system removes it, and only it.
+Write_Result Fill_Created_File(HANDLE File, std::string_view Data,
+                               const char* New_Name = nullptr) {
+  bool Marked = Set_Delete_On_Close(File, true);
+  bool Ok = Write_All(File, Data) && (!Marked || Set_Delete_On_Close(File, false));
+  Ok = Ok && (New_Name == nullptr || Rename_Open_File(File, New_Name));
+  if (!Ok) {
+    Set_Delete_On_Close(File, true);
   }
   if (!CloseHandle(File)) {
     Ok = false;
   }
-  if (!Ok) {
-    DeleteFileA(Name);
-    Clear_Pending_File();
-    return Write_Result::Write_Failed;
-  }
-  return Write_Result::Written;
+  return Ok ? Write_Result::Written : Write_Result::Write_Failed;
 }
 
 HANDLE Create_Exclusively(const char* Name) {
-  return CreateFileA(Name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  return CreateFileA(Name, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -74,7 +142,8 @@ void Platform_Init() {
   DWORD Mode;
   Input_Is_Console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &Mode) != 0;
   Process_Id = GetCurrentProcessId();
-  SetConsoleCtrlHandler(Clean_Up, TRUE);
+  InitializeCriticalSection(&File_Lock);
+  SetConsoleCtrlHandler(End_Run, TRUE);
 }
 
 bool Is_Directory(const char* Name) {
@@ -98,19 +167,21 @@ int Read_Key() {
 }
 
 Write_Result Write_New_File(const char* Name, std::string_view Data) {
+  if (Is_Device_Name(Name)) {
+    return Write_Result::Open_Failed;
+  }
+  File_Lock_Held Held;
   HANDLE File = Create_Exclusively(Name);
   if (File == INVALID_HANDLE_VALUE) {
     return GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES
                ? Write_Result::Exists
                : Write_Result::Open_Failed;
   }
-  Set_Pending_File(Name);
-  Write_Result Result = Fill_Created_File(File, Name, Data);
-  Clear_Pending_File();
-  return Result;
+  return Fill_Created_File(File, Data);
 }
 
 Write_Result Replace_File(const char* Name, std::string_view Data) {
+  File_Lock_Held Held;
   DWORD Attributes = GetFileAttributesA(Name);
   if (Attributes != INVALID_FILE_ATTRIBUTES &&
       (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -130,14 +201,5 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
       return Write_Result::Open_Failed;
     }
   }
-  Set_Pending_File(Temporary);
-  Write_Result Result = Fill_Created_File(File, Temporary, Data);
-  if (Result == Write_Result::Written &&
-      !MoveFileExA(Temporary, Name,
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(Temporary);
-    Result = Write_Result::Write_Failed;
-  }
-  Clear_Pending_File();
-  return Result;
+  return Fill_Created_File(File, Data, Name);
 }

@@ -274,6 +274,14 @@ CASES = [
     Case("a value keeps its tabs and trailing spaces", ["-a"], created("ONE.VCS") + DONE,
          files={"ROMFORGE.CFG": db("ONE.BIN;\tOne \t ;", SECOND)},
          writes={"ONE.VCS": vcs(name="\tOne \t ", image="ONE.BIN")}),
+    Case("a byte order mark before a record", ["GAME"], created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": b"\xef\xbb\xbf" + db("GAME.BIN;Game;", GAME_SECOND)},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+    Case("a byte order mark before a comment keeps the line numbers", ["-a"],
+         b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!", 1,
+         files={"ROMFORGE.CFG": b"\xef\xbb\xbf# x\n\n\0\n"}),
+    Case("a byte order mark later on is data", ["-a"], EOL, 1,
+         files={"ROMFORGE.CFG": db("# x", "\xef\xbb\xbf# y", SECOND)}),
     *long_field_cases(),
 
     # The batch run.

@@ -5,7 +5,8 @@ disk, links and file modes), which only a POSIX system has.
 Usage: e2e_test.py PATH-TO-ROMFORGE, or e2e_test.py --wine PATH-TO-ROMFORGE.EXE to
 run the table against the Windows build under wine, or e2e_test.py --valgrind
 PATH-TO-ROMFORGE to run the table under valgrind, where any error or leak it
-reports fails the case."""
+reports fails the case. With --sanitized before the path, the cases that limit
+the memory a process may map are skipped, as a sanitizer maps far more."""
 
 import concurrent.futures
 import fcntl
@@ -14,21 +15,30 @@ import pty
 import re
 import resource
 import select
+import shutil
 import signal
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, GAME_DB, GAME_VALUES, HELP, OLD, REFUSED, THREE,
-                       THREE_FILES, created, vcs)
+from e2e_cases import (ASK, CASES, GAME_DB, GAME_VALUES, HELP, NO_DB, OLD, REFUSED,
+                       SECOND, THREE, THREE_FILES, created, db, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
+SANITIZED = sys.argv[1] == "--sanitized"
+IS_ROOT = os.geteuid() == 0
+NOBODY = 65534
+
+
+class Skipped(Exception):
+    """A case that cannot run here; counted apart from the passed ones."""
 BINARY = os.path.abspath(sys.argv[-1])
 COMMAND = (["wine", BINARY] if WINE else
            ["valgrind", "--quiet", "--error-exitcode=99", "--leak-check=full",
@@ -276,21 +286,36 @@ def test_ctrl_z_and_fg_at_question():
         remove(scratch)
 
 
+def process_state(pid):
+    """The state letter of a process (R, S, T for stopped, Z for ended), or None
+    once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
 def test_terminating_signal_while_stopped_at_question():
     """Stopped at the question by Ctrl-Z or by SIGSTOP (which cannot be caught, so
     the terminal is still in single-key mode), then killed from the shell: the run
     ends in the background, without being stopped again to restore the terminal."""
-    for stop in (lambda shell: shell.type(b"\x1a", Shell.PROMPT),
-                 lambda shell: os.killpg(os.tcgetpgrp(shell.master), signal.SIGSTOP)):
+    for stop in (lambda shell, pid: shell.type(b"\x1a", Shell.PROMPT),
+                 lambda shell, pid: os.kill(pid, signal.SIGSTOP)):
         scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
         try:
             shell = at_question_in_shell(scratch)
             try:
-                stop(shell)
-                time.sleep(0.3)
-                shell.type(b"kill %1; wait\n", Shell.PROMPT)
-                seen = shell.type(b"jobs; echo listed-$((1+1))\n", b"listed-2")
-                check("no job left", b"Stopped" in seen or b"Running" in seen, False)
+                pid = os.tcgetpgrp(shell.master)  # the job's leader is romforge
+                stop(shell, pid)
+                deadline = time.monotonic() + 10
+                while process_state(pid) != "T" and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                shell.type(b"kill %1\n", Shell.PROMPT)  # bash continues it too
+                while process_state(pid) not in ("Z", None) and \
+                        time.monotonic() < deadline:
+                    time.sleep(0.01)
+                check("state of the run", process_state(pid) or "Z", "Z")
                 check("terminal", termios.tcgetattr(shell.slave), shell.settings)
                 check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
             finally:
@@ -431,7 +456,196 @@ def test_unwritable_standard_output_fails():
     check("help still whole on a pipe", run.stdout, HELP)
 
 
-def start_wine():
+def memory_limited_run(scratch, args):
+    if SANITIZED:
+        raise Skipped("a sanitizer cannot run under a memory limit")
+
+    def limit_memory():
+        limit = 200 * 1024 * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    return subprocess.run([BINARY, *args], cwd=scratch, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, preexec_fn=limit_memory, timeout=60)
+
+
+def test_endless_zeros_end_at_the_first_line():
+    scratch = lay({})
+    try:
+        os.symlink("/dev/zero", os.path.join(scratch, "ROMFORGE.CFG"))
+        for args in (["GAME"], ["-a"]):
+            run = memory_limited_run(scratch, args)
+            check(f"{args}: standard output", run.stdout,
+                  b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!")
+            check(f"{args}: exit status", run.returncode, 1)
+            check(f"{args}: standard error", run.stderr, b"")
+    finally:
+        remove(scratch)
+
+
+def test_line_longer_than_memory_is_a_read_error():
+    """A line of 1 GB, under a limit of 200 MB, from a pipe."""
+    scratch = lay({})
+    try:
+        fifo = os.path.join(scratch, "ROMFORGE.CFG")
+        os.mkfifo(fifo)
+
+        def feed():
+            try:
+                with open(fifo, "wb") as pipe:
+                    chunk = b"# " + b"A" * (1024 * 1024 - 2)
+                    for _ in range(1024):
+                        pipe.write(chunk)
+                        chunk = b"A" * len(chunk)
+            except BrokenPipeError:
+                pass
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        try:
+            run = memory_limited_run(scratch, ["-a"])
+        finally:
+            if feeder.is_alive():  # the run never opened the pipe
+                with open(fifo, "rb") as pipe:
+                    while pipe.read(1 << 20):
+                        pass
+            feeder.join()
+        check("standard output", run.stdout, b"Error: Could not read ROMFORGE.CFG!")
+        check("exit status", run.returncode, 1)
+        check("standard error", run.stderr,
+              b"romforge: line 1 of ROMFORGE.CFG is too long for the memory available\n")
+    finally:
+        remove(scratch)
+
+
+def test_dangling_link_as_database_is_missing():
+    scratch = lay({})
+    try:
+        os.symlink("nowhere", os.path.join(scratch, "ROMFORGE.CFG"))
+        run = subprocess.run([BINARY, "-a"], cwd=scratch, stdout=subprocess.PIPE,
+                             timeout=30)
+        check("standard output", run.stdout, NO_DB)
+        check("exit status", run.returncode, 1)
+    finally:
+        remove(scratch)
+
+
+def as_nobody():
+    """Runs the program as a user other than the superuser: ourselves where we are
+    one, else the user nobody, with a copy of the program it can reach."""
+    if not IS_ROOT:
+        return BINARY, None
+    place = tempfile.mkdtemp(prefix="romforge-nobody-")
+    os.chmod(place, 0o755)
+    copy = os.path.join(place, "romforge")
+    shutil.copy(BINARY, copy)
+
+    def become_nobody():
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+
+    return copy, become_nobody
+
+
+def test_unreadable_database():
+    scratch = lay({"ROMFORGE.CFG": GAME_DB})
+    binary, become = as_nobody()
+    try:
+        os.chmod(scratch, 0o777)
+        os.chmod(os.path.join(scratch, "ROMFORGE.CFG"), 0)
+        for args in (["GAME"], ["-a"]):
+            run = subprocess.run([binary, *args], cwd=scratch, stdout=subprocess.PIPE,
+                                 preexec_fn=become, timeout=30)
+            check(f"{args}: standard output", run.stdout,
+                  b"Error: Could not read ROMFORGE.CFG!")
+            check(f"{args}: exit status", run.returncode, 1)
+        check("files", sorted(os.listdir(scratch)), ["ROMFORGE.CFG"])
+    finally:
+        remove(scratch)
+        if become is not None:
+            remove(os.path.dirname(binary))
+
+
+def test_replaced_file_keeps_owner_drops_special_bits_and_leaves_hard_links():
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    try:
+        path = os.path.join(scratch, "GAME.VCS")
+        os.link(path, os.path.join(scratch, "LINK.VCS"))
+        os.chmod(path, 0o7754)
+        if IS_ROOT:
+            os.chown(path, NOBODY, NOBODY)
+        run = subprocess.run([BINARY, "GAME"], cwd=scratch, input=b"Y",
+                             stdout=subprocess.PIPE, timeout=30)
+        check("standard output", run.stdout, ASK + created("GAME.VCS") + b"\n")
+        status = os.lstat(path)
+        check("mode", stat.S_IMODE(status.st_mode), 0o754)
+        if IS_ROOT:
+            check("owner and group", (status.st_uid, status.st_gid), (NOBODY, NOBODY))
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "LINK.VCS": OLD,
+                                          "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
+def test_closed_descriptor_that_cannot_be_held_ends_the_run():
+    """With standard input closed and /dev/null out of reach, nothing is read or
+    written: a private mount of an unreadable file over /dev/null, as nobody."""
+    if not IS_ROOT or shutil.which("unshare") is None:
+        raise Skipped("needs the superuser and unshare")
+    if subprocess.run(["unshare", "-m", "true"], stderr=subprocess.DEVNULL).returncode:
+        raise Skipped("no mount namespace here")
+    scratch = lay({"ROMFORGE.CFG": GAME_DB})
+    binary, _ = as_nobody()
+    try:
+        os.chmod(scratch, 0o777)
+        barrier = os.path.join(os.path.dirname(binary), "no-null")
+        with open(barrier, "wb"):
+            pass
+        os.chmod(barrier, 0)
+        script = ('mount --bind "$1" /dev/null && exec setpriv --reuid=65534 '
+                  '--regid=65534 --clear-groups "$2" -a <&-')
+        run = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", barrier, binary],
+                             cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             timeout=30)
+        check("standard output", run.stdout, b"")
+        check("exit status", run.returncode, 1)
+        check("files", sorted(os.listdir(scratch)), ["ROMFORGE.CFG"])
+    finally:
+        remove(scratch)
+        remove(os.path.dirname(binary))
+
+
+def test_closed_pipe_ends_the_run_as_a_filter():
+    """romforge -a | head -n 2 ends by SIGPIPE, and every file it wrote is whole;
+    where SIGPIPE is ignored, the failed write is exit status 1."""
+    records = 5000
+    lines = []
+    for index in range(records):
+        lines += [f"G{index}.BIN;Game;", SECOND]
+    database = db(*lines)
+    for ignore, want in ((False, 141), (True, 1)):
+        scratch = lay({"ROMFORGE.CFG": database})
+        try:
+            script = ("trap '' PIPE; " if ignore else "") + \
+                '"$1" -a | head -n 2 >/dev/null; echo "${PIPESTATUS[0]}"'
+            run = subprocess.run(["bash", "-c", script, "bash", BINARY], cwd=scratch,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 timeout=60)
+            check(f"ignored {ignore}: exit status", int(run.stdout), want)
+            check(f"ignored {ignore}: a word on standard error", run.stderr != b"",
+                  ignore)
+            files = listing(scratch)
+            del files["ROMFORGE.CFG"]
+            if not ignore:  # else the failed writes are only found at the end
+                check("the run ended early", len(files) < records, True)
+            for name, data in files.items():
+                check(f"ignored {ignore}: {name}", data,
+                      vcs(name="Game", image=name[:-4] + ".BIN"))
+        finally:
+            remove(scratch)
+
+
+def start_wine(exe=BINARY):
     """Gives wine a fresh prefix of its own and lets it set that up before the
     first case, so that nothing of it shows in a case's output."""
     os.environ["WINEDEBUG"] = "-all"
@@ -439,7 +653,7 @@ def start_wine():
     subprocess.run(["wineserver", "--persistent"], check=True, timeout=60)  # one for all cases
     subprocess.run(["wineboot", "--init"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True, timeout=300)
-    subprocess.run([*COMMAND, "--version"], stdout=subprocess.DEVNULL,
+    subprocess.run(["wine", exe, "--version"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=300)
 
 
@@ -457,6 +671,8 @@ def main():
         try:
             test[1]()
             return None
+        except Skipped as reason:
+            return Skipped(reason)
         except Exception:  # one failing case must not hide the others
             return traceback.format_exc(limit=1)
 
@@ -465,14 +681,17 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         outcomes = list(pool.map(attempt, table))
     outcomes += [attempt(test) for test in others]
-    passed = failed = 0
+    passed = failed = skipped = 0
     for (name, _), outcome in zip(table + others, outcomes):
         if outcome is None:
             passed += 1
+        elif isinstance(outcome, Skipped):
+            skipped += 1
+            print(f"SKIP: {name}: {outcome}")
         else:
             failed += 1
             print(f"FAIL: {name}\n{outcome}")
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     if WINE:
         subprocess.run(["wineserver", "--kill"])
         remove(os.environ["WINEPREFIX"])

@@ -20,9 +20,11 @@ using Record = std::array<std::string, Field_Count>;  // in the order they are r
 constexpr size_t Capacity[Field_Count] = {79, 79, 5, 4, 4, 4, 4, 4, 1,
                                           1,  5,  4, 4, 4, 4, 4, 4, 4};
 
-// Data ends at the first 0x1A, CRs vanish, and lines end at LF.
+// A byte order mark at the start is no data, data ends at the first 0x1A, CRs
+// vanish, and lines end at LF.
 inline std::vector<std::string> Lines(const std::string& Bytes) {
-  std::string Text = Bytes.substr(0, Bytes.find('\x1a'));
+  size_t Begin = Bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+  std::string Text = Bytes.substr(Begin, Bytes.find('\x1a') - Begin);
   Text.erase(std::remove(Text.begin(), Text.end(), '\r'), Text.end());
   std::vector<std::string> Result;
   size_t Start = 0;
