@@ -34,7 +34,7 @@ namespace {
 #if defined(ROMFORGE_FUZZING)
 constexpr size_t Read_Size = 64;  // small reads put lines across their edges
 #else
-constexpr size_t Read_Size = size_t{128} * 1024;
+constexpr size_t Read_Size = size_t{64} * 1024;  // below malloc's own mapping size
 #endif
 constexpr char Dos_End_Of_File = 0x1A;
 constexpr char Byte_Order_Mark[] = "\xEF\xBB\xBF";  // as some editors save UTF-8
@@ -48,7 +48,8 @@ Text_Reader::~Text_Reader() {
 
 bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
-  Buffer.resize(Read_Size);
+  Buffer.reset(new char[Read_Size]);
+  Capacity = Read_Size;
   if (File == nullptr) {
     // A name that is there but cannot be opened (no permission; a directory on
     // Windows) is unreadable, not missing.
@@ -66,46 +67,49 @@ bool Text_Reader::Fill() {
     return false;
   }
   if (Start > 0) {
-    std::memmove(Buffer.data(), Buffer.data() + Start, Stop - Start);
+    std::memmove(Buffer.get(), Buffer.get() + Start, Stop - Start);
     Stop -= Start;
     Start = 0;
   }
-  if (Buffer.size() - Stop < Read_Size) {
-    try {
-      Buffer.resize(Stop + Read_Size);
-    } catch (const std::bad_alloc&) {
-      std::vector<char>(1).swap(Buffer);  // what follows needs a little memory
-      Start = Stop = 0;
+  if (Capacity - Stop < Read_Size) {
+    // A line longer than all that is buffered: room for twice as much.
+    std::unique_ptr<char[]> Larger(new (std::nothrow) char[2 * (Stop + Read_Size)]);
+    if (Larger == nullptr) {
+      Buffer.reset();  // what follows needs a little memory
+      Start = Stop = Capacity = 0;
       No_Memory = Failed = At_End = true;
       return false;
     }
+    std::memcpy(Larger.get(), Buffer.get(), Stop);
+    Buffer = std::move(Larger);
+    Capacity = 2 * (Stop + Read_Size);
   }
-  size_t Count = std::fread(Buffer.data() + Stop, 1, Read_Size, File);
+  size_t Count = std::fread(Buffer.get() + Stop, 1, Read_Size, File);
   if (Count < Read_Size) {
     Failed = std::ferror(File) != 0;
     At_End = true;
   }
-  const void* Eof_Mark = std::memchr(Buffer.data() + Stop, Dos_End_Of_File, Count);
+  const void* Eof_Mark = std::memchr(Buffer.get() + Stop, Dos_End_Of_File, Count);
   if (Eof_Mark != nullptr) {
-    Count = static_cast<size_t>(static_cast<const char*>(Eof_Mark) -
-                                (Buffer.data() + Stop));
+    Count =
+        static_cast<size_t>(static_cast<const char*>(Eof_Mark) - (Buffer.get() + Stop));
     At_End = true;
   }
   if (At_Start) {
     At_Start = false;
     if (Count >= sizeof Byte_Order_Mark - 1 &&
-        std::memcmp(Buffer.data(), Byte_Order_Mark, sizeof Byte_Order_Mark - 1) == 0) {
+        std::memcmp(Buffer.get(), Byte_Order_Mark, sizeof Byte_Order_Mark - 1) == 0) {
       Start = sizeof Byte_Order_Mark - 1;
     }
   }
-  Saw_Nul = Saw_Nul || std::memchr(Buffer.data() + Stop, '\0', Count) != nullptr;
+  Saw_Nul = Saw_Nul || std::memchr(Buffer.get() + Stop, '\0', Count) != nullptr;
   Stop += Count;
   return Count > 0;
 }
 
 // Whether the Count bytes of the line at hand hold a NUL.
 bool Text_Reader::Holds_Nul(size_t Count) const {
-  return Saw_Nul && std::memchr(Buffer.data() + Start, '\0', Count) != nullptr;
+  return Saw_Nul && std::memchr(Buffer.get() + Start, '\0', Count) != nullptr;
 }
 
 Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
@@ -114,7 +118,7 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
   bool Has_Lf = true;
   for (;;) {
     Line_End = static_cast<char*>(
-        std::memchr(Buffer.data() + Start + Scanned, '\n', Stop - Start - Scanned));
+        std::memchr(Buffer.get() + Start + Scanned, '\n', Stop - Start - Scanned));
     if (Line_End != nullptr) {
       break;
     }
@@ -129,16 +133,16 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
       if (Start == Stop) {
         return End;
       }
-      Line_End = Buffer.data() + Stop;  // a last line without its LF
+      Line_End = Buffer.get() + Stop;  // a last line without its LF
       Has_Lf = false;
       break;
     }
   }
-  char* First = Buffer.data() + Start;
+  char* First = Buffer.get() + Start;
   if (Holds_Nul(static_cast<size_t>(Line_End - First))) {
     return Nul_Byte;
   }
-  Start = static_cast<size_t>(Line_End - Buffer.data()) + (Has_Lf ? 1 : 0);
+  Start = static_cast<size_t>(Line_End - Buffer.get()) + (Has_Lf ? 1 : 0);
   // Drop every CR in place; most lines hold none, or one just before the LF.
   char* Out = static_cast<char*>(std::memchr(First, '\r', Line_End - First));
   if (Out != nullptr) {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Called once at start: puts the process into a state where a signal or a full
 // disk can never leave a torn file or a raw terminal behind. Ends the run when a
@@ -70,7 +69,10 @@ class Text_Reader {
   bool Holds_Nul(size_t Count) const;
 
   std::FILE* File = nullptr;
-  std::vector<char> Buffer;
+  // Not a vector: its zero fill of a buffer that reads will fill anyway cost
+  // more than the whole start-up of a single-ROM run.
+  std::unique_ptr<char[]> Buffer;
+  size_t Capacity = 0;
   size_t Start = 0;  // first unread byte
   size_t Stop = 0;   // one past the last byte of data in Buffer
   bool At_End = false;

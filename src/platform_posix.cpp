@@ -32,14 +32,29 @@ struct termios Saved_Terminal;
 volatile std::sig_atomic_t Awaiting_Key = 0;
 volatile std::sig_atomic_t Terminal_Changed = 0;
 
-// Read once at start: none of them changes during a run.
-mode_t Umask = 022;
-long Process_Id = 0;
-uid_t User = 0;
-gid_t Group = 0;
-bool Is_Superuser = false;
-bool Input_Is_Terminal = false;
+// What the replacing of files needs to know of the process, asked once, when
+// the first file is replaced: none of it changes during a run.
+struct Process_Facts {
+  mode_t Umask;
+  long Process_Id;
+  uid_t User;
+  gid_t Group;
+  bool Is_Superuser;
+};
 
+const Process_Facts& Facts() {
+  static const Process_Facts Facts = [] {
+    mode_t Umask = umask(0);
+    umask(Umask);
+    return Process_Facts{Umask, static_cast<long>(getpid()), geteuid(), getegid(),
+                         geteuid() == 0};
+  }();
+  return Facts;
+}
+
+// Sets the handler of Signal, unless Signal was ignored: what nohup and the like
+// asked to ignore stays ignored (a closed pipe then fails the write to standard
+// output, which is reported).
 void Set_Handler(int Signal, void (*Handler)(int)) {
   struct sigaction Action = {};
   Action.sa_handler = Handler;
@@ -51,7 +66,10 @@ void Set_Handler(int Signal, void (*Handler)(int)) {
   }
   sigaddset(&Action.sa_mask, SIGTSTP);
   sigaddset(&Action.sa_mask, SIGCONT);
-  sigaction(Signal, &Action, nullptr);
+  struct sigaction Old;
+  if (sigaction(Signal, &Action, &Old) == 0 && Old.sa_handler == SIG_IGN) {
+    sigaction(Signal, &Old, nullptr);
+  }
 }
 
 void Set_Signal_Blocked(int Signal, bool Blocked) {
@@ -87,13 +105,14 @@ void Restore_Terminal() {
   }
 }
 
-// Ends the process by Signal, as if it had not been caught.
+// Ends the process by Signal, as if it had not been caught (or, for SIGTSTP,
+// stops it until it is continued).
 void Die_By(int Signal) {
   struct sigaction Default = {};
   Default.sa_handler = SIG_DFL;
   sigaction(Signal, &Default, nullptr);
+  Set_Signal_Blocked(Signal, false);  // inside its handler it is blocked
   std::raise(Signal);
-  Set_Signal_Blocked(Signal, false);  // inside a handler it was blocked
 }
 
 void On_Terminating_Signal(int Signal) {
@@ -276,28 +295,13 @@ void Platform_Init() {
       _exit(1);
     }
   }
-  Umask = umask(0);
-  umask(Umask);
-  Process_Id = static_cast<long>(getpid());
-  User = geteuid();
-  Group = getegid();
-  Is_Superuser = User == 0;
-  Input_Is_Terminal = isatty(STDIN_FILENO) != 0;
   // A file-size limit must fail the write, which is reported and cleaned up,
   // rather than kill the process over a half-written file.
   std::signal(SIGXFSZ, SIG_IGN);
   for (int Signal : Terminating_Signals) {
-    struct sigaction Old;
-    // What nohup and the like asked to ignore stays ignored; a closed pipe then
-    // fails the write to standard output, which is reported.
-    if (sigaction(Signal, nullptr, &Old) == 0 && Old.sa_handler != SIG_IGN) {
-      Set_Handler(Signal, On_Terminating_Signal);
-    }
+    Set_Handler(Signal, On_Terminating_Signal);
   }
-  struct sigaction Old_Stop;
-  if (sigaction(SIGTSTP, nullptr, &Old_Stop) == 0 && Old_Stop.sa_handler != SIG_IGN) {
-    Set_Handler(SIGTSTP, On_Stop);
-  }
+  Set_Handler(SIGTSTP, On_Stop);
   Set_Handler(SIGCONT, On_Continue);
 }
 
@@ -309,6 +313,7 @@ bool Is_Directory(const char* Name) {
 int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.
+  static const bool Input_Is_Terminal = isatty(STDIN_FILENO) != 0;
   bool Terminal = Input_Is_Terminal && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0;
   if (Terminal) {
     Awaiting_Key = 1;
@@ -336,7 +341,8 @@ Write_Result Write_New_File(const char* Name, std::string_view Data) {
 
 Write_Result Replace_File(const char* Name, std::string_view Data) {
   Signals_Held_Back Held;
-  mode_t Mode = 0666 & ~Umask;
+  const Process_Facts& Process = Facts();
+  mode_t Mode = 0666 & ~Process.Umask;
   struct stat Old;
   bool Keeps_Owner = false;  // another's file, replaced by the superuser
   if (lstat(Name, &Old) == 0) {
@@ -346,12 +352,13 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
     if (S_ISREG(Old.st_mode)) {
       // A file we may not write stays as it is, as if opened for writing. The
       // superuser may write any file, so the check is spared there.
-      if (!Is_Superuser && access(Name, W_OK) != 0) {
+      if (!Process.Is_Superuser && access(Name, W_OK) != 0) {
         return Write_Result::Open_Failed;
       }
       // A property file is never set-user-ID, set-group-ID or sticky.
       Mode = Old.st_mode & 0777;
-      Keeps_Owner = Is_Superuser && (Old.st_uid != User || Old.st_gid != Group);
+      Keeps_Owner = Process.Is_Superuser &&
+                    (Old.st_uid != Process.User || Old.st_gid != Process.Group);
     }
   }
   // One name serves the whole run, as each file is renamed before the next is
@@ -360,10 +367,11 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   int File = -1;
   for (unsigned Attempt = 0; File < 0; ++Attempt) {
     if (Attempt == 0) {
-      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld.tmp", Process_Id);
+      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld.tmp",
+                    Process.Process_Id);
     } else {
-      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld-%u.tmp", Process_Id,
-                    Attempt);
+      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld-%u.tmp",
+                    Process.Process_Id, Attempt);
     }
     File = open(Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
     if (File < 0 && errno != EEXIST) {
@@ -373,7 +381,7 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   // The superuser's replacement keeps the old file's owner and group; the umask
   // narrows what open gives, and a replaced file keeps its own bits.
   bool Ok = !Keeps_Owner || fchown(File, Old.st_uid, Old.st_gid) == 0;
-  Ok = Ok && ((Mode & Umask) == 0 || fchmod(File, Mode) == 0);
+  Ok = Ok && ((Mode & Process.Umask) == 0 || fchmod(File, Mode) == 0);
   File_Identity Made;
   Write_Result Result = Fill_Created_File(File, Temporary, Data, Made, Ok);
   if (Result == Write_Result::Written && rename(Temporary, Name) != 0) {
