@@ -5,24 +5,30 @@
 
 namespace {
 
-// Copies Text into Field, which the callers have made sure it fits.
-template <size_t Size>
-void Copy_Text(char (&Field)[Size], std::string_view Text) {
+// Copies Text into a field of Size bytes, which the callers have made sure it
+// fits.
+void Copy_Text(char* Field, size_t Size, std::string_view Text) {
   size_t Length = Text.size() < Size ? Text.size() : Size - 1;
   std::memcpy(Field, Text.data(), Length);
   Field[Length] = '\0';
 }
 
-// Stores a field read from line Line_Number of the database. A value too long for
-// its field is refused, never cut: a shortened value would be a silent lie.
-template <size_t Size>
-void Store_Field(char (&Field)[Size], const char* Key, std::string_view Value,
+// Stores field Index, read from line Line_Number of the database. A value too
+// long for its field is refused, never cut: a shortened value would be a silent
+// lie.
+void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Value,
                  unsigned long Line_Number) {
-  if (Value.size() > Size - 1) {
-    Fatal("Error: %s in line %lu of ROMFORGE.CFG is longer than %d characters!", Key,
-          Line_Number, static_cast<int>(Size - 1));
+  const Field_Facts& Field = Fields[Index];
+  if (Value.size() > Field.Size - 1) {
+    Fatal("Error: %s in line %lu of ROMFORGE.CFG is longer than %d characters!",
+          Field.Key, Line_Number, static_cast<int>(Field.Size - 1));
   }
-  Copy_Text(Field, Value);
+  Copy_Text(Field_Text(ConfigData, Index), Field.Size, Value);
+}
+
+bool Is_Whole_Number(std::string_view Value) {
+  return !Value.empty() &&
+         Value.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 char Upper_Case(char Letter) {
@@ -60,24 +66,40 @@ bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
 
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
   const std::string BinFilename2 = BinFilename + ".BIN";
-  Copy_Text(ConfigData.Cart_Name, BinFilename2);
-  Copy_Text(ConfigData.Cart_Image, BinFilename2);
-  Copy_Text(ConfigData.Cart_Type, "2K");
-  Copy_Text(ConfigData.Dsp_FrameRate, "60");
-  Copy_Text(ConfigData.Dsp_YStart, "38");
-  Copy_Text(ConfigData.Dsp_Height, "200");
-  Copy_Text(ConfigData.Dsp_XStart, "0");
-  Copy_Text(ConfigData.Dsp_Width, "160");
-  Copy_Text(ConfigData.Con_LeftDiff, "B");
-  Copy_Text(ConfigData.Con_RightDiff, "B");
-  Copy_Text(ConfigData.Con_TVType, "Color");
-  Copy_Text(ConfigData.Ctrl_Paddle0, "None");
-  Copy_Text(ConfigData.Ctrl_Paddle1, "None");
-  Copy_Text(ConfigData.Ctrl_Paddle2, "None");
-  Copy_Text(ConfigData.Ctrl_Paddle3, "None");
-  Copy_Text(ConfigData.Ctrl_Joy0, "0");
-  Copy_Text(ConfigData.Ctrl_Joy1, "1");
-  Copy_Text(ConfigData.Timer_Adj, "0");
+  for (size_t Index = 0; Index < Field_Count; ++Index) {
+    const Field_Facts& Field = Fields[Index];
+    Copy_Text(Field_Text(ConfigData, Index), Field.Size,
+              Field.Default != nullptr ? Field.Default : BinFilename2);
+  }
+}
+
+bool Is_Valid_Value(size_t Index, std::string_view Value) {
+  const Field_Facts& Field = Fields[Index];
+  switch (Field.Valid) {
+    case Valid_Values::Any:
+      return true;
+    case Valid_Values::One_Of:
+      for (std::string_view Choices = Field.Choices;;) {
+        size_t Comma = Choices.find(", ");
+        if (Choices.substr(0, Comma) == Value) {
+          return true;
+        }
+        if (Comma == std::string_view::npos) {
+          return false;
+        }
+        Choices.remove_prefix(Comma + 2);
+      }
+    case Valid_Values::Signed_Number:
+      if (!Value.empty() && (Value[0] == '+' || Value[0] == '-')) {
+        Value.remove_prefix(1);
+      }
+      return Is_Whole_Number(Value);
+    case Valid_Values::Whole_Number:
+      break;
+  }
+  // The values hold at most four digits, so the number fits an int.
+  return Is_Whole_Number(Value) &&
+         (Field.Maximum < 0 || std::stoi(std::string(Value)) <= Field.Maximum);
 }
 
 int Is_Line_Of_Data(std::string_view CurrentLine) {
@@ -85,17 +107,41 @@ int Is_Line_Of_Data(std::string_view CurrentLine) {
   return First != std::string_view::npos && CurrentLine[First] != '#';
 }
 
+bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
+                std::string_view& Parameter) {
+  size_t First = PtrLine;
+  while (First < CurrentLine.size() && CurrentLine[First] == ' ') {
+    ++First;
+  }
+  size_t Semicolon = CurrentLine.find(';', First);
+  if (Semicolon == std::string_view::npos) {
+    return false;
+  }
+  Parameter = CurrentLine.substr(First, Semicolon - First);
+  PtrLine = Semicolon + 1;
+  return true;
+}
+
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter) {
-  while (PtrLine < CurrentLine.size() && CurrentLine[PtrLine] == ' ') {
-    ++PtrLine;
-  }
-  size_t Semicolon = CurrentLine.find(';', PtrLine);
-  if (Semicolon == std::string_view::npos) {
+  if (!Next_Field(CurrentLine, PtrLine, Parameter)) {
     Fatal("Error: Unexpected end of line!");
   }
-  Parameter = CurrentLine.substr(PtrLine, Semicolon - PtrLine);
-  return Semicolon + 1;
+  return PtrLine;
+}
+
+bool Holds_Path(std::string_view filename) {
+  return filename.find_first_of("/\\") != std::string_view::npos;
+}
+
+void Format_Filename(std::string& filename) {
+  if (Holds_Path(filename)) {
+    Fatal("\nYou must not specify any kind of path with the filename.\n");
+  }
+  size_t Dot = filename.find('.');
+  if (Dot != std::string::npos) {
+    filename.resize(Dot);
+  }
 }
 
 void Open_Database(Cart_Database& romforge_cfg) {
@@ -130,37 +176,18 @@ void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
                    Cart_Database& romforge_cfg) {
   std::string_view Parameter;
   size_t PtrLine = 0;
-  auto Take = [&](auto& Field, const char* Key) {
-    PtrLine = Get_Next_Parameter(CurrentLine, PtrLine, Parameter);
-    Store_Field(Field, Key, Parameter, romforge_cfg.Line_Number);
-  };
-
-  Take(ConfigData.Cart_Image, "Cartridge.Image");
-  Take(ConfigData.Cart_Name, "Cartridge.Name");
-
-  do {
-    if (!Read_Database_Line(romforge_cfg, CurrentLine)) {
-      Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
+  for (size_t Index = 0; Index < Field_Count; ++Index) {
+    if (Index == First_Line_Fields) {
+      do {
+        if (!Read_Database_Line(romforge_cfg, CurrentLine)) {
+          Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
+        }
+      } while (!Is_Line_Of_Data(CurrentLine));
+      PtrLine = 0;
     }
-  } while (!Is_Line_Of_Data(CurrentLine));
-  PtrLine = 0;
-
-  Take(ConfigData.Cart_Type, "Cartridge.Type");
-  Take(ConfigData.Dsp_FrameRate, "Display.FrameRate");
-  Take(ConfigData.Dsp_YStart, "Display.YStart");
-  Take(ConfigData.Dsp_Height, "Display.Height");
-  Take(ConfigData.Dsp_XStart, "Display.XStart");
-  Take(ConfigData.Dsp_Width, "Display.Width");
-  Take(ConfigData.Con_LeftDiff, "Console.LeftDifficulty");
-  Take(ConfigData.Con_RightDiff, "Console.RightDifficulty");
-  Take(ConfigData.Con_TVType, "Console.TelevisionType");
-  Take(ConfigData.Ctrl_Paddle0, "Controller.Paddle0");
-  Take(ConfigData.Ctrl_Paddle1, "Controller.Paddle1");
-  Take(ConfigData.Ctrl_Paddle2, "Controller.Paddle2");
-  Take(ConfigData.Ctrl_Paddle3, "Controller.Paddle3");
-  Take(ConfigData.Ctrl_Joy0, "Controller.Joystick0");
-  Take(ConfigData.Ctrl_Joy1, "Controller.Joystick1");
-  Take(ConfigData.Timer_Adj, "Timer.Adjustment");
+    PtrLine = Get_Next_Parameter(CurrentLine, PtrLine, Parameter);
+    Store_Field(ConfigData, Index, Parameter, romforge_cfg.Line_Number);
+  }
 }
 
 void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData) {

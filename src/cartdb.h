@@ -3,6 +3,7 @@
 #ifndef ROMFORGE_CARTDB_H_
 #define ROMFORGE_CARTDB_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,99 @@ typedef struct CONFIG_DATA_STRUCT {
 
 constexpr const char* Database_Name = "ROMFORGE.CFG";
 
+// The fields in the order the database holds them: the first line's two, then
+// the second line's sixteen.
+enum Field_Index : size_t {
+  Cartridge_Image,
+  Cartridge_Name,
+  Cartridge_Type,
+  Display_FrameRate,
+  Display_YStart,
+  Display_Height,
+  Display_XStart,
+  Display_Width,
+  Console_LeftDifficulty,
+  Console_RightDifficulty,
+  Console_TelevisionType,
+  Controller_Paddle0,
+  Controller_Paddle1,
+  Controller_Paddle2,
+  Controller_Paddle3,
+  Controller_Joystick0,
+  Controller_Joystick1,
+  Timer_Adjustment,
+  Field_Count
+};
+constexpr size_t First_Line_Fields = 2;
+
+// What the comments of the property file call a valid value. The program never
+// refuses a value for it: only the check of a database warns.
+enum class Valid_Values { Any, One_Of, Whole_Number, Signed_Number };
+
+// Everything about one field, for the reader, the defaults, the property file
+// and the check alike.
+struct Field_Facts {
+  const char* Key;      // its key in the property file
+  size_t Offset;        // where ConfigDataStruct holds it
+  size_t Size;          // its size there: its value holds one character less
+  const char* Default;  // nullptr for the names: the ROM base name and ".BIN"
+  Valid_Values Valid;
+  const char* Choices;  // One_Of: the values, separated by ", "
+  int Maximum;          // numbers: the largest valid one, or -1 for no limit
+};
+
+#define ROMFORGE_FIELD(Member) \
+  offsetof(ConfigDataStruct, Member), sizeof(ConfigDataStruct::Member)
+inline constexpr Field_Facts Fields[Field_Count] = {
+    {"Cartridge.Image", ROMFORGE_FIELD(Cart_Image), nullptr, Valid_Values::Any, "", -1},
+    {"Cartridge.Name", ROMFORGE_FIELD(Cart_Name), nullptr, Valid_Values::Any, "", -1},
+    {"Cartridge.Type", ROMFORGE_FIELD(Cart_Type), "2K", Valid_Values::One_Of,
+     "2K, 4K, E0, E7, F6, F8, FE, F4SC, F6SC, F8SC, FASC", -1},
+    {"Display.FrameRate", ROMFORGE_FIELD(Dsp_FrameRate), "60", Valid_Values::One_Of,
+     "10, 15, 20, 30, 60", -1},
+    {"Display.YStart", ROMFORGE_FIELD(Dsp_YStart), "38", Valid_Values::Whole_Number, "",
+     -1},
+    {"Display.Height", ROMFORGE_FIELD(Dsp_Height), "200", Valid_Values::Whole_Number,
+     "", 200},
+    {"Display.XStart", ROMFORGE_FIELD(Dsp_XStart), "0", Valid_Values::Whole_Number, "",
+     -1},
+    {"Display.Width", ROMFORGE_FIELD(Dsp_Width), "160", Valid_Values::Whole_Number, "",
+     -1},
+    {"Console.LeftDifficulty", ROMFORGE_FIELD(Con_LeftDiff), "B", Valid_Values::One_Of,
+     "A, B", -1},
+    {"Console.RightDifficulty", ROMFORGE_FIELD(Con_RightDiff), "B",
+     Valid_Values::One_Of, "A, B", -1},
+    {"Console.TelevisionType", ROMFORGE_FIELD(Con_TVType), "Color",
+     Valid_Values::One_Of, "Color, Mono", -1},
+    {"Controller.Paddle0", ROMFORGE_FIELD(Ctrl_Paddle0), "None", Valid_Values::One_Of,
+     "None, 0, 1, 2, 3", -1},
+    {"Controller.Paddle1", ROMFORGE_FIELD(Ctrl_Paddle1), "None", Valid_Values::One_Of,
+     "None, 0, 1, 2, 3", -1},
+    {"Controller.Paddle2", ROMFORGE_FIELD(Ctrl_Paddle2), "None", Valid_Values::One_Of,
+     "None, 0, 1, 2, 3", -1},
+    {"Controller.Paddle3", ROMFORGE_FIELD(Ctrl_Paddle3), "None", Valid_Values::One_Of,
+     "None, 0, 1, 2, 3", -1},
+    {"Controller.Joystick0", ROMFORGE_FIELD(Ctrl_Joy0), "0", Valid_Values::One_Of,
+     "None, 0, 1", -1},
+    {"Controller.Joystick1", ROMFORGE_FIELD(Ctrl_Joy1), "1", Valid_Values::One_Of,
+     "None, 0, 1", -1},
+    {"Timer.Adjustment", ROMFORGE_FIELD(Timer_Adj), "0", Valid_Values::Signed_Number,
+     "", -1},
+};
+#undef ROMFORGE_FIELD
+
+// The text of field Index in Record.
+inline char* Field_Text(ConfigDataStruct& Record, size_t Index) {
+  return reinterpret_cast<char*>(&Record) + Fields[Index].Offset;
+}
+inline const char* Field_Text(const ConfigDataStruct& Record, size_t Index) {
+  return reinterpret_cast<const char*>(&Record) + Fields[Index].Offset;
+}
+
+// Whether Value is what the comments of the property file call valid for field
+// Index (spelling and case as there).
+bool Is_Valid_Value(size_t Index, std::string_view Value);
+
 // The open database, with the number of the line last read (the first is 1).
 struct Cart_Database {
   Text_Reader Reader;
@@ -45,10 +139,22 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
 // Whether a line is a record's line rather than a comment or a blank line.
 int Is_Line_Of_Data(std::string_view CurrentLine);
 
-// Takes the semicolon-ended field at PtrLine into Parameter and returns the
-// position after its semicolon. Ends the run when the line has no more fields.
+// Takes the semicolon-ended field at PtrLine into Parameter and moves PtrLine
+// past its semicolon; false, with nothing moved, when the line has no more fields.
+bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
+                std::string_view& Parameter);
+
+// Next_Field, which ends the run when the line has no more fields; returns the
+// position after the field's semicolon.
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter);
+
+// Turns a ROM file name into its base name: refuses any path, then cuts the name
+// at its first dot.
+void Format_Filename(std::string& filename);
+
+// Whether a ROM file name holds a path, which Format_Filename refuses.
+bool Holds_Path(std::string_view filename);
 
 // Opens ROMFORGE.CFG, or ends the run when it cannot be opened.
 void Open_Database(Cart_Database& romforge_cfg);

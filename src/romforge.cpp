@@ -42,16 +42,6 @@ void Print_Help() {
   std::printf("\nPlease read the ROMFORGE.TXT file for further information.\n\n");
 }
 
-void Format_Filename(std::string& filename) {
-  if (filename.find_first_of("/\\") != std::string::npos) {
-    Fatal("\nYou must not specify any kind of path with the filename.\n");
-  }
-  size_t Dot = filename.find('.');
-  if (Dot != std::string::npos) {
-    filename.resize(Dot);
-  }
-}
-
 int Romforge_Main(int argc, const char* const* argv) {
   ConfigDataStruct ConfigData;
   if (argc != 2 || Is(argv[1], "-h") || Is(argv[1], "/h") || Is(argv[1], "--help")) {

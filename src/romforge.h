@@ -6,10 +6,6 @@
 
 void Print_Help();
 
-// Turns a ROM file name into its base name: refuses any path, then cuts the name
-// at its first dot.
-void Format_Filename(std::string& filename);
-
 // Runs romforge with the words of its command line; returns the exit status.
 int Romforge_Main(int argc, const char* const* argv);
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform.h"
-#include "romforge.h"
 
 namespace {
 
@@ -23,10 +22,10 @@ bool Shares_Controller(const char* First, const char* Second) {
 
 void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   auto Line = [&Out](std::string_view Text) { Out.Add_Line(Text); };
-  auto Value = [&Out](std::string_view Key, const char* Text) {
-    Out.Add(Key);
+  auto Value = [&Out, &ConfigData](Field_Index Index) {
+    Out.Add(Fields[Index].Key);
     Out.Add(" = ");
-    Out.Add_Line(Text);
+    Out.Add_Line(Field_Text(ConfigData, Index));
   };
 
   Line("Stella96");
@@ -46,9 +45,9 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   Line("#   don't know what to put for the cartridge type");
   Line("#");
   Line(Separator);
-  Value("Cartridge.Name", ConfigData.Cart_Name);
-  Value("Cartridge.Image", ConfigData.Cart_Image);
-  Value("Cartridge.Type", ConfigData.Cart_Type);
+  Value(Cartridge_Name);
+  Value(Cartridge_Image);
+  Value(Cartridge_Type);
   Line("");
 
   Line(Separator);
@@ -58,11 +57,11 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   Line("#   Height should not exceed 200");
   Line("#");
   Line(Separator);
-  Value("Display.FrameRate", ConfigData.Dsp_FrameRate);
-  Value("Display.YStart", ConfigData.Dsp_YStart);
-  Value("Display.Height", ConfigData.Dsp_Height);
-  Value("Display.XStart", ConfigData.Dsp_XStart);
-  Value("Display.Width", ConfigData.Dsp_Width);
+  Value(Display_FrameRate);
+  Value(Display_YStart);
+  Value(Display_Height);
+  Value(Display_XStart);
+  Value(Display_Width);
   Line("");
 
   Line(Separator);
@@ -72,9 +71,9 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   Line("#   Television type should be: Color or Mono");
   Line("#");
   Line(Separator);
-  Value("Console.LeftDifficulty", ConfigData.Con_LeftDiff);
-  Value("Console.RightDifficulty", ConfigData.Con_RightDiff);
-  Value("Console.TelevisionType", ConfigData.Con_TVType);
+  Value(Console_LeftDifficulty);
+  Value(Console_RightDifficulty);
+  Value(Console_TelevisionType);
   Line("");
 
   Line(Separator);
@@ -88,16 +87,16 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
     Line("");
     Line(Alternate_Turns);
   }
-  Value("Controller.Paddle0", ConfigData.Ctrl_Paddle0);
-  Value("Controller.Paddle1", ConfigData.Ctrl_Paddle1);
-  Value("Controller.Paddle2", ConfigData.Ctrl_Paddle2);
-  Value("Controller.Paddle3", ConfigData.Ctrl_Paddle3);
+  Value(Controller_Paddle0);
+  Value(Controller_Paddle1);
+  Value(Controller_Paddle2);
+  Value(Controller_Paddle3);
   Line("");
   if (Shares_Controller(ConfigData.Ctrl_Joy0, ConfigData.Ctrl_Joy1)) {
     Line(Alternate_Turns);
   }
-  Value("Controller.Joystick0", ConfigData.Ctrl_Joy0);
-  Value("Controller.Joystick1", ConfigData.Ctrl_Joy1);
+  Value(Controller_Joystick0);
+  Value(Controller_Joystick1);
   Line("");
 
   Line(Separator);
@@ -106,7 +105,7 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   Line("#                    it should be some integer value probably less than 64 ");
   Line("#");
   Line(Separator);
-  Value("Timer.Adjustment", ConfigData.Timer_Adj);
+  Value(Timer_Adjustment);
 }
 
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData) {
