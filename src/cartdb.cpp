@@ -1,5 +1,6 @@
 #include "cartdb.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -97,9 +98,15 @@ bool Is_Valid_Value(size_t Index, std::string_view Value) {
     case Valid_Values::Whole_Number:
       break;
   }
-  // The values hold at most four digits, so the number fits an int.
-  return Is_Whole_Number(Value) &&
-         (Field.Maximum < 0 || std::stoi(std::string(Value)) <= Field.Maximum);
+  if (!Is_Whole_Number(Value)) {
+    return false;
+  }
+  // A value too long for its field is still checked: the number may be huge.
+  long Number = 0;
+  for (char Digit : Value) {
+    Number = std::min(Number * 10 + (Digit - '0'), 1000000L);
+  }
+  return Field.Maximum < 0 || Number <= Field.Maximum;
 }
 
 int Is_Line_Of_Data(std::string_view CurrentLine) {
@@ -150,18 +157,22 @@ void Open_Database(Cart_Database& romforge_cfg) {
   }
 }
 
+void Database_Unreadable(const Cart_Database& romforge_cfg) {
+  if (romforge_cfg.Reader.Out_Of_Memory()) {
+    std::fprintf(stderr,
+                 "romforge: line %lu of ROMFORGE.CFG is too long for the memory "
+                 "available\n",
+                 romforge_cfg.Line_Number + 1);
+  }
+  Fatal("Error: Could not read ROMFORGE.CFG!");
+}
+
 bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine) {
   switch (romforge_cfg.Reader.Read_Line(CurrentLine)) {
     case Text_Reader::End:
       return false;
     case Text_Reader::Error:
-      if (romforge_cfg.Reader.Out_Of_Memory()) {
-        std::fprintf(stderr,
-                     "romforge: line %lu of ROMFORGE.CFG is too long for the memory "
-                     "available\n",
-                     romforge_cfg.Line_Number + 1);
-      }
-      Fatal("Error: Could not read ROMFORGE.CFG!");
+      Database_Unreadable(romforge_cfg);
     case Text_Reader::Nul_Byte:
       Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
             romforge_cfg.Line_Number + 1);

@@ -70,48 +70,48 @@ struct Field_Facts {
   size_t Offset;        // where ConfigDataStruct holds it
   size_t Size;          // its size there: its value holds one character less
   const char* Default;  // nullptr for the names: the ROM base name and ".BIN"
-  Valid_Values Valid;
   const char* Choices;  // One_Of: the values, separated by ", "
-  int Maximum;          // numbers: the largest valid one, or -1 for no limit
+  Valid_Values Valid;
+  int Maximum;  // numbers: the largest valid one, or -1 for no limit
 };
 
 #define ROMFORGE_FIELD(Member) \
   offsetof(ConfigDataStruct, Member), sizeof(ConfigDataStruct::Member)
 inline constexpr Field_Facts Fields[Field_Count] = {
-    {"Cartridge.Image", ROMFORGE_FIELD(Cart_Image), nullptr, Valid_Values::Any, "", -1},
-    {"Cartridge.Name", ROMFORGE_FIELD(Cart_Name), nullptr, Valid_Values::Any, "", -1},
-    {"Cartridge.Type", ROMFORGE_FIELD(Cart_Type), "2K", Valid_Values::One_Of,
-     "2K, 4K, E0, E7, F6, F8, FE, F4SC, F6SC, F8SC, FASC", -1},
-    {"Display.FrameRate", ROMFORGE_FIELD(Dsp_FrameRate), "60", Valid_Values::One_Of,
-     "10, 15, 20, 30, 60", -1},
-    {"Display.YStart", ROMFORGE_FIELD(Dsp_YStart), "38", Valid_Values::Whole_Number, "",
+    {"Cartridge.Image", ROMFORGE_FIELD(Cart_Image), nullptr, "", Valid_Values::Any, -1},
+    {"Cartridge.Name", ROMFORGE_FIELD(Cart_Name), nullptr, "", Valid_Values::Any, -1},
+    {"Cartridge.Type", ROMFORGE_FIELD(Cart_Type), "2K",
+     "2K, 4K, E0, E7, F6, F8, FE, F4SC, F6SC, F8SC, FASC", Valid_Values::One_Of, -1},
+    {"Display.FrameRate", ROMFORGE_FIELD(Dsp_FrameRate), "60", "10, 15, 20, 30, 60",
+     Valid_Values::One_Of, -1},
+    {"Display.YStart", ROMFORGE_FIELD(Dsp_YStart), "38", "", Valid_Values::Whole_Number,
      -1},
-    {"Display.Height", ROMFORGE_FIELD(Dsp_Height), "200", Valid_Values::Whole_Number,
-     "", 200},
-    {"Display.XStart", ROMFORGE_FIELD(Dsp_XStart), "0", Valid_Values::Whole_Number, "",
+    {"Display.Height", ROMFORGE_FIELD(Dsp_Height), "200", "",
+     Valid_Values::Whole_Number, 200},
+    {"Display.XStart", ROMFORGE_FIELD(Dsp_XStart), "0", "", Valid_Values::Whole_Number,
      -1},
-    {"Display.Width", ROMFORGE_FIELD(Dsp_Width), "160", Valid_Values::Whole_Number, "",
+    {"Display.Width", ROMFORGE_FIELD(Dsp_Width), "160", "", Valid_Values::Whole_Number,
      -1},
-    {"Console.LeftDifficulty", ROMFORGE_FIELD(Con_LeftDiff), "B", Valid_Values::One_Of,
-     "A, B", -1},
-    {"Console.RightDifficulty", ROMFORGE_FIELD(Con_RightDiff), "B",
-     Valid_Values::One_Of, "A, B", -1},
-    {"Console.TelevisionType", ROMFORGE_FIELD(Con_TVType), "Color",
-     Valid_Values::One_Of, "Color, Mono", -1},
-    {"Controller.Paddle0", ROMFORGE_FIELD(Ctrl_Paddle0), "None", Valid_Values::One_Of,
-     "None, 0, 1, 2, 3", -1},
-    {"Controller.Paddle1", ROMFORGE_FIELD(Ctrl_Paddle1), "None", Valid_Values::One_Of,
-     "None, 0, 1, 2, 3", -1},
-    {"Controller.Paddle2", ROMFORGE_FIELD(Ctrl_Paddle2), "None", Valid_Values::One_Of,
-     "None, 0, 1, 2, 3", -1},
-    {"Controller.Paddle3", ROMFORGE_FIELD(Ctrl_Paddle3), "None", Valid_Values::One_Of,
-     "None, 0, 1, 2, 3", -1},
-    {"Controller.Joystick0", ROMFORGE_FIELD(Ctrl_Joy0), "0", Valid_Values::One_Of,
-     "None, 0, 1", -1},
-    {"Controller.Joystick1", ROMFORGE_FIELD(Ctrl_Joy1), "1", Valid_Values::One_Of,
-     "None, 0, 1", -1},
-    {"Timer.Adjustment", ROMFORGE_FIELD(Timer_Adj), "0", Valid_Values::Signed_Number,
-     "", -1},
+    {"Console.LeftDifficulty", ROMFORGE_FIELD(Con_LeftDiff), "B", "A, B",
+     Valid_Values::One_Of, -1},
+    {"Console.RightDifficulty", ROMFORGE_FIELD(Con_RightDiff), "B", "A, B",
+     Valid_Values::One_Of, -1},
+    {"Console.TelevisionType", ROMFORGE_FIELD(Con_TVType), "Color", "Color, Mono",
+     Valid_Values::One_Of, -1},
+    {"Controller.Paddle0", ROMFORGE_FIELD(Ctrl_Paddle0), "None", "None, 0, 1, 2, 3",
+     Valid_Values::One_Of, -1},
+    {"Controller.Paddle1", ROMFORGE_FIELD(Ctrl_Paddle1), "None", "None, 0, 1, 2, 3",
+     Valid_Values::One_Of, -1},
+    {"Controller.Paddle2", ROMFORGE_FIELD(Ctrl_Paddle2), "None", "None, 0, 1, 2, 3",
+     Valid_Values::One_Of, -1},
+    {"Controller.Paddle3", ROMFORGE_FIELD(Ctrl_Paddle3), "None", "None, 0, 1, 2, 3",
+     Valid_Values::One_Of, -1},
+    {"Controller.Joystick0", ROMFORGE_FIELD(Ctrl_Joy0), "0", "None, 0, 1",
+     Valid_Values::One_Of, -1},
+    {"Controller.Joystick1", ROMFORGE_FIELD(Ctrl_Joy1), "1", "None, 0, 1",
+     Valid_Values::One_Of, -1},
+    {"Timer.Adjustment", ROMFORGE_FIELD(Timer_Adj), "0", "",
+     Valid_Values::Signed_Number, -1},
 };
 #undef ROMFORGE_FIELD
 
@@ -158,6 +158,10 @@ bool Holds_Path(std::string_view filename);
 
 // Opens ROMFORGE.CFG, or ends the run when it cannot be opened.
 void Open_Database(Cart_Database& romforge_cfg);
+
+// Ends the run over a database that cannot be read (on standard error, why, when
+// it was a line too long for the memory available).
+[[noreturn]] void Database_Unreadable(const Cart_Database& romforge_cfg);
 
 // Reads the next line; false at the end of the data. Ends the run on a read
 // error or a NUL byte, which would otherwise cut a value short unseen.

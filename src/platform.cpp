@@ -91,8 +91,10 @@ bool Text_Reader::Fill() {
   }
   const void* Eof_Mark = std::memchr(Buffer.get() + Stop, Dos_End_Of_File, Count);
   if (Eof_Mark != nullptr) {
-    Count =
+    size_t Kept =
         static_cast<size_t>(static_cast<const char*>(Eof_Mark) - (Buffer.get() + Stop));
+    After_Mark = static_cast<long long>(Count - Kept - 1);
+    Count = Kept;
     At_End = true;
   }
   if (At_Start) {
@@ -105,6 +107,17 @@ bool Text_Reader::Fill() {
   Saw_Nul = Saw_Nul || std::memchr(Buffer.get() + Stop, '\0', Count) != nullptr;
   Stop += Count;
   return Count > 0;
+}
+
+long long Text_Reader::Bytes_After_End_Mark() {
+  if (After_Mark >= 0 && File != nullptr) {
+    char Rest[4096];
+    size_t Count;
+    while ((Count = std::fread(Rest, 1, sizeof Rest, File)) > 0) {
+      After_Mark += static_cast<long long>(Count);
+    }
+  }
+  return After_Mark;
 }
 
 // Whether the Count bytes of the line at hand hold a NUL.
@@ -143,6 +156,7 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
     return Nul_Byte;
   }
   Start = static_cast<size_t>(Line_End - Buffer.get()) + (Has_Lf ? 1 : 0);
+  Last_Had_Lf = Has_Lf;
   // Drop every CR in place; most lines hold none, or one just before the LF.
   char* Out = static_cast<char*>(std::memchr(First, '\r', Line_End - First));
   if (Out != nullptr) {

@@ -63,6 +63,11 @@ class Text_Reader {
   Result Read_Line(std::string_view& Text);
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
+  // After End: whether the last line delivered ended with its LF.
+  bool Last_Line_Ended() const { return Last_Had_Lf; }
+  // After End: how many bytes stand after the 0x1A that ended the data, if one
+  // did (reading them to count them); -1 when none did.
+  long long Bytes_After_End_Mark();
 
  private:
   bool Fill();
@@ -79,6 +84,8 @@ class Text_Reader {
   bool Failed = false;
   bool No_Memory = false;
   bool At_Start = true;
+  bool Last_Had_Lf = true;
+  long long After_Mark = -1;
   bool Saw_Nul = false;  // until one is read, no line needs to be searched for one
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cartdb.h"
+#include "dbcheck.h"
 #include "platform.h"
 #include "vcsfile.h"
 
@@ -51,6 +52,9 @@ int Romforge_Main(int argc, const char* const* argv) {
   if (Is(argv[1], "--version")) {
     std::printf("romforge %s\n", Romforge_Version);
     return 0;
+  }
+  if (Is(argv[1], "--check")) {
+    return Check_Database();
   }
   if (Is(argv[1], "-a") || Is(argv[1], "/a")) {
     Make_All_VCS_Files(ConfigData);

@@ -100,4 +100,67 @@ TEST(FormatFilename, RefusesAnyPath) {
   }
 }
 
+TEST(IsValidValue, TheHintsOfThePropertyFile) {
+  const struct {
+    Field_Index Field;
+    const char* Value;
+    bool Want;
+  } Cases[] = {
+      {Cartridge_Name, "", true},
+      {Cartridge_Image, "x y;z", true},
+      {Cartridge_Type, "2K", true},
+      {Cartridge_Type, "FASC", true},
+      {Cartridge_Type, "F4SC", true},
+      {Cartridge_Type, "F4", false},
+      {Cartridge_Type, "2k", false},
+      {Cartridge_Type, "2K, 4K", false},
+      {Cartridge_Type, "", false},
+      {Display_FrameRate, "10", true},
+      {Display_FrameRate, "60", true},
+      {Display_FrameRate, "50", false},
+      {Display_FrameRate, "6", false},
+      {Display_YStart, "0", true},
+      {Display_YStart, "9999", true},
+      {Display_YStart, "-1", false},
+      {Display_YStart, "+1", false},
+      {Display_YStart, "", false},
+      {Display_YStart, "1 ", false},
+      {Display_Height, "200", true},
+      {Display_Height, "0200", true},
+      {Display_Height, "201", false},
+      {Display_Width, "1x", false},
+      {Console_LeftDifficulty, "A", true},
+      {Console_RightDifficulty, "B", true},
+      {Console_LeftDifficulty, "b", false},
+      {Console_TelevisionType, "Color", true},
+      {Console_TelevisionType, "Mono", true},
+      {Console_TelevisionType, "Colour", false},
+      {Controller_Paddle0, "None", true},
+      {Controller_Paddle3, "3", true},
+      {Controller_Paddle1, "4", false},
+      {Controller_Paddle2, "none", false},
+      {Controller_Joystick0, "None", true},
+      {Controller_Joystick1, "1", true},
+      {Controller_Joystick1, "2", false},
+      {Timer_Adjustment, "0", true},
+      {Timer_Adjustment, "-63", true},
+      {Timer_Adjustment, "+7", true},
+      {Timer_Adjustment, "+", false},
+      {Timer_Adjustment, "--1", false},
+      {Timer_Adjustment, "1-", false},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Is_Valid_Value(Case.Field, Case.Value), Case.Want)
+        << Fields[Case.Field].Key << " " << Case.Value;
+  }
+}
+
+TEST(Fields, DefaultsAreValidAndFit) {
+  for (size_t Index = First_Line_Fields; Index < Field_Count; ++Index) {
+    EXPECT_TRUE(Is_Valid_Value(Index, Fields[Index].Default)) << Fields[Index].Key;
+    EXPECT_LT(std::strlen(Fields[Index].Default), Fields[Index].Size)
+        << Fields[Index].Key;
+  }
+}
+
 }  // namespace

@@ -131,6 +131,158 @@ THREE_FILES = {
 OLD = b"old contents\r\n"
 
 
+def problem(line, kind, text):
+    return b"ROMFORGE.CFG:%d: %s: %s\n" % (line, kind.encode(), text.encode("latin-1"))
+
+
+def summary(records, errors, warnings):
+    plural = lambda n, word: f"{n} {word}" + ("" if n == 1 else "s")
+    return (f"ROMFORGE.CFG: {plural(records, 'record')}, {plural(errors, 'error')}, "
+            f"{plural(warnings, 'warning')}\n").encode()
+
+
+NOT_BY_NAME = "is not of the form NAME.bin: only romforge -a writes its property file"
+MISSING = "is missing: the line ends before its semicolon"
+ENDS_IN_SPACE = "ends in a space, which is written into the property file"
+
+# A database with every kind of problem the check knows, line by line.
+EVERY_PROBLEM = db(
+    "# every kind of problem",                                              # 1
+    "GAME.BIN;Game;", SECOND,                                               # 2, 3
+    "\tTAB.BIN;Tab;",                                                       # 4
+    "2K;50;38;250;0;160;C;B;color;none;4;None;None;2;1;x;",                 # 5
+    "SPACE.bin ;Space ;",                                                   # 6
+    " 4K ;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0; extra;",     # 7
+    "game.bin;Again;", SECOND,                                              # 8, 9
+    "GAME.A26;A26;", SECOND,                                                # 10, 11
+    "TWO.DOTS.BIN;Dots;", SECOND,                                           # 12, 13
+    ".BIN;Hidden;", SECOND,                                                 # 14, 15
+    "sub/PATH.BIN;Path;", SECOND,                                           # 16, 17
+    "SHORT.BIN;Short", SECOND,                                              # 18, 19
+    "FIFTEEN.BIN;F;", SECOND.rsplit(";", 2)[0] + ";",                       # 20, 21
+    "LONG.BIN;L;", SECOND.replace("160", "16000"),                          # 22, 23
+    " \t ", SECOND,                                                         # 24, 25
+    "LAST.BIN;Last;",                                                       # 26
+    "# only a comment") + b"\x1ajunk after\n"                              # 28
+EVERY_PROBLEM_OUT = b"".join([
+    problem(4, "warning", "a tab in a data line: only spaces are dropped before a "
+            "field, and a tab is kept in the value"),
+    problem(5, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60'),
+    problem(5, "warning", 'Display.Height "250" is not a whole number of at most 200'),
+    problem(5, "warning", 'Console.LeftDifficulty "C" is not one of A, B'),
+    problem(5, "warning", 'Console.TelevisionType "color" is not one of Color, Mono'),
+    problem(5, "warning", 'Controller.Paddle0 "none" is not one of None, 0, 1, 2, 3'),
+    problem(5, "warning", 'Controller.Paddle1 "4" is not one of None, 0, 1, 2, 3'),
+    problem(5, "warning", 'Controller.Joystick0 "2" is not one of None, 0, 1'),
+    problem(5, "warning", 'Timer.Adjustment "x" is not a whole number (a sign may lead)'),
+    problem(6, "warning", 'Cartridge.Image "SPACE.bin " ' + ENDS_IN_SPACE),
+    problem(6, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE),
+    problem(7, "warning", 'Cartridge.Type "4K " ' + ENDS_IN_SPACE),
+    problem(7, "warning", 'the text after Timer.Adjustment is ignored: " extra;"'),
+    problem(8, "warning", 'the record at line 2 writes the same property file "game.VCS"'),
+    problem(10, "warning", 'Cartridge.Image "GAME.A26" ' + NOT_BY_NAME),
+    problem(10, "warning", 'the record at line 2 writes the same property file "GAME.VCS"'),
+    problem(12, "warning", 'Cartridge.Image "TWO.DOTS.BIN" ' + NOT_BY_NAME),
+    problem(14, "warning", 'Cartridge.Image ".BIN" has an empty base name: its property '
+            'file would be the hidden ".VCS"'),
+    problem(16, "error", 'Cartridge.Image "sub/PATH.BIN" holds a path'),
+    problem(18, "error", "Cartridge.Name " + MISSING),
+    problem(21, "error", "Timer.Adjustment " + MISSING),
+    problem(23, "error", 'Display.Width "16000" is longer than 4 characters'),
+    problem(24, "warning", "a line of spaces and tabs is a data line, not a blank one"),
+    problem(24, "error", "Cartridge.Image " + MISSING),
+    problem(26, "error", "the record has no second line before the end of ROMFORGE.CFG"),
+    problem(28, "warning", "the 11 bytes after the end mark 0x1A are ignored"),
+    summary(13, 6, 20)])
+
+
+def check_cases():
+    """romforge --check: each database with exactly the lines it must print; it
+    writes nothing."""
+    cases = [
+        ("a clean database", GAME_DB, summary(1, 0, 0), 0),
+        ("an empty database", b"", summary(0, 0, 0), 0),
+        ("every kind of problem", EVERY_PROBLEM, EVERY_PROBLEM_OUT, 1),
+        ("CR LF reads like LF", EVERY_PROBLEM.replace(b"\n", b"\r\n"),
+         EVERY_PROBLEM_OUT.replace(b"11 bytes", b"12 bytes"), 1),
+        ("a byte order mark and a lone 0x1A at the end are fine",
+         b"\xef\xbb\xbf" + GAME_DB + b"\x1a", summary(1, 0, 0), 0),
+        ("the batch's pairing goes on after an error",
+         db("LONE.BIN;Lone;", "T.BIN;Two;", SECOND, "OK.BIN;Ok;", SECOND),
+         b"".join([
+             problem(2, "warning", 'Cartridge.Type "T.BIN" is not one of 2K, 4K, E0, E7, '
+                     'F6, F8, FE, F4SC, F6SC, F8SC, FASC'),
+             problem(2, "warning", 'Display.FrameRate "Two" is not one of 10, 15, 20, 30, '
+                     '60'),
+             problem(2, "error", "Display.YStart " + MISSING),
+             problem(3, "warning", 'the text after Cartridge.Name is ignored: "' +
+                     SECOND.split(";", 2)[2] + '"'),
+             problem(3, "warning", 'Cartridge.Image "2K" ' + NOT_BY_NAME),
+             problem(4, "error", 'Cartridge.Type "OK.BIN" is longer than 5 characters'),
+             problem(4, "warning", 'Cartridge.Type "OK.BIN" is not one of 2K, 4K, E0, E7, '
+                     'F6, F8, FE, F4SC, F6SC, F8SC, FASC'),
+             problem(4, "warning", 'Display.FrameRate "Ok" is not one of 10, 15, 20, 30, 60'),
+             problem(4, "error", "Display.YStart " + MISSING),
+             problem(5, "warning", 'the text after Cartridge.Name is ignored: "' +
+                     SECOND.split(";", 2)[2] + '"'),
+             problem(5, "warning", 'Cartridge.Image "2K" ' + NOT_BY_NAME),
+             problem(5, "warning", 'the record at line 3 writes the same property file '
+                     '"2K.VCS"'),
+             problem(5, "error", "the record has no second line before the end of "
+                     "ROMFORGE.CFG"),
+             summary(3, 4, 9)]), 1),
+        ("overlong values in both lines",
+         db("G" * 76 + ".BIN;" + "N" * 80 + ";", SECOND.replace("2K", "F8SC12")),
+         problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 characters'
+                 % ("G" * 76)) +
+         problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters' % ("N" * 80)) +
+         problem(2, "error", 'Cartridge.Type "F8SC12" is longer than 5 characters') +
+         problem(2, "warning", 'Cartridge.Type "F8SC12" is not one of 2K, 4K, E0, E7, '
+                 'F6, F8, FE, F4SC, F6SC, F8SC, FASC') + summary(1, 3, 1), 1),
+        ("valid values at their edges", db(
+            "A.BIN;A;", "FASC;10;0;200;9999;0;A;A;Mono;3;2;1;0;None;0;-63;",
+            "B.BIN;B;", "E7;15;12;0;1;1;B;B;Color;None;None;None;None;1;1;+7;"),
+         summary(2, 0, 0), 0),
+        ("values just outside", db(
+            "A.BIN;A;", "fasc;0;-1;201;1.5;;a;AB;MONO;-1;3 ;None;None;None;0;+;"),
+         b"".join([
+             problem(2, "warning", 'Cartridge.Type "fasc" is not one of 2K, 4K, E0, E7, '
+                     'F6, F8, FE, F4SC, F6SC, F8SC, FASC'),
+             problem(2, "warning", 'Display.FrameRate "0" is not one of 10, 15, 20, 30, 60'),
+             problem(2, "warning", 'Display.YStart "-1" is not a whole number'),
+             problem(2, "warning", 'Display.Height "201" is not a whole number of at most 200'),
+             problem(2, "warning", 'Display.XStart "1.5" is not a whole number'),
+             problem(2, "warning", 'Display.Width "" is not a whole number'),
+             problem(2, "warning", 'Console.LeftDifficulty "a" is not one of A, B'),
+             problem(2, "error", 'Console.RightDifficulty "AB" is longer than 1 characters'),
+             problem(2, "warning", 'Console.RightDifficulty "AB" is not one of A, B'),
+             problem(2, "warning", 'Console.TelevisionType "MONO" is not one of Color, Mono'),
+             problem(2, "warning", 'Controller.Paddle0 "-1" is not one of None, 0, 1, 2, 3'),
+             problem(2, "warning", 'Controller.Paddle1 "3 " ' + ENDS_IN_SPACE),
+             problem(2, "warning", 'Timer.Adjustment "+" is not a whole number (a sign may '
+                     'lead)'),
+             summary(1, 1, 12)]), 1),
+        ("a NUL byte ends the check", db("A.BIN;A;", SECOND) + b"# \0\n" + db("x", "y"),
+         problem(3, "error", "a NUL byte: romforge stops here, and the rest is not checked") +
+         summary(1, 1, 0), 1),
+        ("one byte after the end mark", GAME_DB + b"\x1a\n",
+         problem(5, "warning", "the 1 byte after the end mark 0x1A is ignored") +
+         summary(1, 0, 1), 0),
+        ("the end mark inside a line", db("A.BIN;A;", SECOND) + b"# x\x1ay",
+         problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored") +
+         summary(1, 0, 1), 0),
+    ]
+    return [Case("--check: " + name, ["--check"], out, status,
+                 files={"ROMFORGE.CFG": database})
+            for name, database, out, status in cases] + [
+        Case("--check: a missing database", ["--check"], NO_DB, 1),
+        Case("--check: a database that is a directory", ["--check"],
+             b"Error: Could not read ROMFORGE.CFG!", 1, dirs=("ROMFORGE.CFG",)),
+        Case("--check writes nothing and asks nothing", ["--check"], summary(1, 0, 0),
+             files={"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD}),
+    ]
+
+
 def long_field_cases():
     """A value one character longer than its field, in each group, is refused
     with its key, its line and the field's capacity; a value that just fits is
@@ -283,6 +435,7 @@ CASES = [
     Case("a byte order mark later on is data", ["-a"], EOL, 1,
          files={"ROMFORGE.CFG": db("# x", "\xef\xbb\xbf# y", SECOND)}),
     *long_field_cases(),
+    *check_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

@@ -117,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Word == "-a" || Word == "/a") {
     Want_Outputs = {"GAME.VCS"};
     BinFilename = "GAME";
-  } else if (Word != "-h" && Word != "/h" && Word != "--help" && Word != "--version") {
+  } else if (Word != "-h" && Word != "/h" && Word != "--help" && Word != "--version" &&
+             Word !=
+                 "--check") {  // the one record is clean, and a check writes nothing
     BinFilename = Word.substr(0, Word.find('.'));
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;

@@ -1,5 +1,5 @@
-// Arbitrary bytes as ROMFORGE.CFG, through the reader, the batch walk, the
-// single-ROM lookup and the property-file text. Every record the program reads
+// Arbitrary bytes as ROMFORGE.CFG, through the reader, the batch walk, the check,
+// the single-ROM lookup and the property-file text. Every record the program reads
 // must be exactly the one the model reads, every property file must hold those
 // values in CR LF lines, and every fault must end in the program's own exit.
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cartdb.h"
+#include "dbcheck.h"
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "romforge.h"
@@ -157,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   bool Got_Ok = Program_Walk(Got);
   Require(Got_Ok == Want_Ok, "batch walk ended differently from the model");
   Require(Got == Want, "batch walk read other records than the model");
+  // The check finds an error exactly where the batch run would stop.
+  Require((Check_Database() == 0) == Want_Ok, "the check disagrees with the batch run");
 
   // Look up the image of one of the data lines, or a name found nowhere.
   std::string BinFilename = "NOWHERE";

@@ -70,8 +70,8 @@ inline bool Split(const std::string& Line, size_t Count,
 // False on any fault the record has.
 inline bool Read_Record(const std::vector<std::string>& Lines, size_t& At,
                         Record& Out) {
-  std::vector<std::string> Fields;
-  if (!Split(Lines[At], 2, Fields)) {
+  std::vector<std::string> Texts;
+  if (!Split(Lines[At], 2, Texts)) {
     return false;
   }
   do {
@@ -79,14 +79,14 @@ inline bool Read_Record(const std::vector<std::string>& Lines, size_t& At,
       return false;
     }
   } while (!Is_Data(Lines[At]));
-  if (!Split(Lines[At], 16, Fields)) {
+  if (!Split(Lines[At], 16, Texts)) {
     return false;
   }
   for (size_t Index = 0; Index < Field_Count; ++Index) {
-    if (Fields[Index].size() > Capacity[Index]) {
+    if (Texts[Index].size() > Capacity[Index]) {
       return false;
     }
-    Out[Index] = Fields[Index];
+    Out[Index] = Texts[Index];
   }
   return true;
 }
