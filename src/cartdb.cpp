@@ -37,6 +37,11 @@ char Upper_Case(char Letter) {
                                         : Letter;
 }
 
+char Lower_Case(char Letter) {
+  return Letter >= 'A' && Letter <= 'Z' ? static_cast<char>(Letter - 'A' + 'a')
+                                        : Letter;
+}
+
 bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
   if (Left.size() != Right.size()) {
     return false;
@@ -167,8 +172,11 @@ void Database_Unreadable(const Cart_Database& romforge_cfg) {
   Fatal("Error: Could not read ROMFORGE.CFG!");
 }
 
-bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine) {
-  switch (romforge_cfg.Reader.Read_Line(CurrentLine)) {
+namespace {
+
+// Counts the line a read delivered, or ends the run on what ended the reading.
+bool Take_Database_Line(Cart_Database& romforge_cfg, Text_Reader::Result Result) {
+  switch (Result) {
     case Text_Reader::End:
       return false;
     case Text_Reader::Error:
@@ -181,6 +189,12 @@ bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLi
   }
   ++romforge_cfg.Line_Number;
   return true;
+}
+
+}  // namespace
+
+bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine) {
+  return Take_Database_Line(romforge_cfg, romforge_cfg.Reader.Read_Line(CurrentLine));
 }
 
 void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
@@ -205,9 +219,16 @@ void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigDat
   Cart_Database romforge_cfg;
   Open_Database(romforge_cfg);
   const std::string BinFilename2 = BinFilename + ".bin";
+  // Only a line led by the key's first letter, in either case, can match.
+  const char Lead = BinFilename2[0];
+  const char Other_Lead =
+      Upper_Case(Lead) != Lead ? Upper_Case(Lead) : Lower_Case(Lead);
   std::string_view CurrentLine;
   bool Record_Read = false;
-  while (!Record_Read && Read_Database_Line(romforge_cfg, CurrentLine)) {
+  while (!Record_Read &&
+         Take_Database_Line(romforge_cfg, romforge_cfg.Reader.Read_Line_Led_By(
+                                              Lead, Other_Lead, CurrentLine,
+                                              romforge_cfg.Line_Number))) {
     if (Is_Line_Of_Data(CurrentLine) && First_Field_Is(CurrentLine, BinFilename2)) {
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
       Record_Read = true;

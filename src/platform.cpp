@@ -5,9 +5,14 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void Fatal(const char* Format, ...) {
   va_list Args;
@@ -34,7 +39,7 @@ namespace {
 #if defined(ROMFORGE_FUZZING)
 constexpr size_t Read_Size = 64;  // small reads put lines across their edges
 #else
-constexpr size_t Read_Size = size_t{64} * 1024;  // below malloc's own mapping size
+constexpr size_t Read_Size = size_t{32} * 1024;  // below malloc's own mapping size
 #endif
 constexpr char Dos_End_Of_File = 0x1A;
 constexpr char Byte_Order_Mark[] = "\xEF\xBB\xBF";  // as some editors save UTF-8
@@ -48,7 +53,7 @@ Text_Reader::~Text_Reader() {
 
 bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
-  Buffer.reset(new char[Read_Size]);
+  Buffer.reset(new char[Read_Size + 1]);
   Capacity = Read_Size;
   if (File == nullptr) {
     // A name that is there but cannot be opened (no permission; a directory on
@@ -73,7 +78,7 @@ bool Text_Reader::Fill() {
   }
   if (Capacity - Stop < Read_Size) {
     // A line longer than all that is buffered: room for twice as much.
-    std::unique_ptr<char[]> Larger(new (std::nothrow) char[2 * (Stop + Read_Size)]);
+    std::unique_ptr<char[]> Larger(new (std::nothrow) char[2 * (Stop + Read_Size) + 1]);
     if (Larger == nullptr) {
       Buffer.reset();  // what follows needs a little memory
       Start = Stop = Capacity = 0;
@@ -125,10 +130,11 @@ bool Text_Reader::Holds_Nul(size_t Count) const {
   return Saw_Nul && std::memchr(Buffer.get() + Start, '\0', Count) != nullptr;
 }
 
-Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
+// Finds the end of the line at Start, reading more as needed: its LF, or the end
+// of the data for a last line without one. Line, or what ends the reading.
+Text_Reader::Result Text_Reader::Find_Line_End(char*& Line_End, bool& Has_Lf) {
   size_t Scanned = 0;  // bytes after Start known to hold no LF
-  char* Line_End = nullptr;
-  bool Has_Lf = true;
+  Has_Lf = true;
   for (;;) {
     Line_End = static_cast<char*>(
         std::memchr(Buffer.get() + Start + Scanned, '\n', Stop - Start - Scanned));
@@ -146,15 +152,25 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
       if (Start == Stop) {
         return End;
       }
-      Line_End = Buffer.get() + Stop;  // a last line without its LF
+      Line_End = Buffer.get() + Stop;
       Has_Lf = false;
       break;
     }
   }
-  char* First = Buffer.get() + Start;
-  if (Holds_Nul(static_cast<size_t>(Line_End - First))) {
+  if (Holds_Nul(static_cast<size_t>(Line_End - (Buffer.get() + Start)))) {
     return Nul_Byte;
   }
+  return Line;
+}
+
+Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
+  char* Line_End = nullptr;
+  bool Has_Lf = true;
+  Result Found = Find_Line_End(Line_End, Has_Lf);
+  if (Found != Line) {
+    return Found;
+  }
+  char* First = Buffer.get() + Start;
   Start = static_cast<size_t>(Line_End - Buffer.get()) + (Has_Lf ? 1 : 0);
   Last_Had_Lf = Has_Lf;
   // Drop every CR in place; most lines hold none, or one just before the LF.
@@ -169,4 +185,148 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
   }
   Text = std::string_view(First, static_cast<size_t>(Line_End - First));
   return Line;
+}
+
+// The first byte of the line at Start that is neither a space nor a CR (its LF
+// for a blank line), reading more as needed; EOF when the data ends first.
+int Text_Reader::Lead_Byte() {
+  size_t At = Start;
+  for (;;) {
+    while (At < Stop && (Buffer[At] == ' ' || Buffer[At] == '\r')) {
+      ++At;
+    }
+    if (At < Stop) {
+      return static_cast<unsigned char>(Buffer[At]);
+    }
+    size_t Offset = At - Start;  // reading more moves the line to the front
+    if (!Fill()) {
+      return EOF;
+    }
+    At = Start + Offset;
+  }
+}
+
+// Whether the line at Line, before Data_End, is plainly not led by One or Other:
+// its first byte is none of them and no space, or it is a CR before its LF.
+bool Plainly_Led_Otherwise(const char* Line, const char* Data_End, char One,
+                           char Other) {
+  if (Line == Data_End || *Line == One || *Line == Other || *Line == ' ') {
+    return false;
+  }
+  return *Line != '\r' || (Data_End - Line >= 2 && Line[1] == '\n');
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The LF bytes among the 64 at Block, one bit each.
+uint64_t Lf_Mask(const char* Block) {
+  const __m128i Lf = _mm_set1_epi8('\n');
+  uint64_t Mask = 0;
+  for (int Part = 0; Part < 4; ++Part) {
+    __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+    Mask |= static_cast<uint64_t>(static_cast<uint16_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Lf))))
+            << (16 * Part);
+  }
+  return Mask;
+}
+
+}  // namespace
+#endif
+
+const char* Text_Reader::Pass_Lines_In_Blocks(const char* Line, const char* Data_End,
+                                              char One, char Other,
+                                              unsigned long& Passed) {
+#if defined(__SSE2__)
+  if (!Plainly_Led_Otherwise(Line, Data_End, One, Other)) {
+    return Line;
+  }
+  if (Lead_Table_For[0] != One || Lead_Table_For[1] != Other) {
+    for (int Byte = 0; Byte < 256; ++Byte) {
+      char Letter = static_cast<char>(Byte);
+      May_Lead[Byte] = Letter == One || Letter == Other || Letter == ' ' || Letter == '\r';
+    }
+    Lead_Table_For[0] = One;
+    Lead_Table_For[1] = Other;
+  }
+  unsigned long Count = 0;
+  bool Stopped = false;
+  // Buffer has a byte to spare after the data, so a line's first byte can be
+  // read even where the data ends.
+  for (const char* Block = Line; !Stopped && Data_End - Block >= 64; Block += 64) {
+    for (uint64_t Mask = Lf_Mask(Block); Mask != 0; Mask &= Mask - 1) {
+      Line = Block + __builtin_ctzll(Mask) + 1;
+      ++Count;
+      if (May_Lead[static_cast<unsigned char>(*Line)] &&
+          !Plainly_Led_Otherwise(Line, Data_End, One, Other)) {
+        Stopped = true;
+        break;
+      }
+    }
+  }
+  if (Count > 0) {
+    Passed += Count;
+    Last_Had_Lf = true;
+  }
+#else
+  (void)Data_End, (void)One, (void)Other, (void)Passed;
+#endif
+  return Line;
+}
+
+Text_Reader::Result Text_Reader::Read_Line_Led_By(char One, char Other,
+                                                  std::string_view& Text,
+                                                  unsigned long& Passed) {
+  for (;;) {
+    // Passing over the lines that stand whole in the buffer is the search's
+    // whole work, so it is done right here.
+    const char* Line = Buffer.get() + Start;
+    const char* Data_End = Buffer.get() + Stop;
+    for (;;) {
+      if (!Saw_Nul) {
+        Line = Pass_Lines_In_Blocks(Line, Data_End, One, Other, Passed);
+      }
+      const char* Lead = Line;
+      while (Lead < Data_End && (*Lead == ' ' || *Lead == '\r')) {
+        ++Lead;
+      }
+      if (Lead == Data_End) {
+        break;
+      }
+      if (*Lead == One || *Lead == Other) {
+        Start = static_cast<size_t>(Line - Buffer.get());
+        return Read_Line(Text);
+      }
+      const char* Lf = static_cast<const char*>(
+          std::memchr(Lead, '\n', static_cast<size_t>(Data_End - Lead)));
+      if (Lf == nullptr) {
+        break;
+      }
+      if (Saw_Nul &&
+          std::memchr(Line, '\0', static_cast<size_t>(Lf - Line)) != nullptr) {
+        Start = static_cast<size_t>(Line - Buffer.get());
+        return Nul_Byte;
+      }
+      Line = Lf + 1;
+      Last_Had_Lf = true;
+      ++Passed;
+    }
+    Start = static_cast<size_t>(Line - Buffer.get());
+    // A line that runs past the buffer: read on, then look at it again.
+    int Lead = Lead_Byte();
+    if (Lead == EOF || Lead == static_cast<unsigned char>(One) ||
+        Lead == static_cast<unsigned char>(Other)) {
+      return Read_Line(Text);
+    }
+    char* Line_End = nullptr;
+    bool Has_Lf = true;
+    Result Found = Find_Line_End(Line_End, Has_Lf);
+    if (Found != Text_Reader::Line) {
+      return Found;
+    }
+    Start = static_cast<size_t>(Line_End - Buffer.get()) + (Has_Lf ? 1 : 0);
+    Last_Had_Lf = Has_Lf;
+    ++Passed;
+  }
 }

@@ -61,6 +61,11 @@ class Text_Reader {
   bool Open(const char* Name);
   // On Line, Text holds the line until the next call.
   Result Read_Line(std::string_view& Text);
+  // Read_Line, but first passes over every line whose first byte other than a
+  // space or a CR is neither One nor Other, adding their count to Passed: a
+  // search need not even look at a line that cannot hold what it seeks.
+  Result Read_Line_Led_By(char One, char Other, std::string_view& Text,
+                          unsigned long& Passed);
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
   // After End: whether the last line delivered ended with its LF.
@@ -72,12 +77,16 @@ class Text_Reader {
  private:
   bool Fill();
   bool Holds_Nul(size_t Count) const;
+  Result Find_Line_End(char*& Line_End, bool& Has_Lf);
+  int Lead_Byte();
+  const char* Pass_Lines_In_Blocks(const char* Line, const char* Data_End, char One,
+                                   char Other, unsigned long& Passed);
 
   std::FILE* File = nullptr;
   // Not a vector: its zero fill of a buffer that reads will fill anyway cost
   // more than the whole start-up of a single-ROM run.
   std::unique_ptr<char[]> Buffer;
-  size_t Capacity = 0;
+  size_t Capacity = 0;  // one byte more is there to spare
   size_t Start = 0;  // first unread byte
   size_t Stop = 0;   // one past the last byte of data in Buffer
   bool At_End = false;
@@ -87,6 +96,10 @@ class Text_Reader {
   bool Last_Had_Lf = true;
   long long After_Mark = -1;
   bool Saw_Nul = false;  // until one is read, no line needs to be searched for one
+  // Which bytes may lead a line that a search led by the two in Lead_Table_For
+  // must look at.
+  bool May_Lead[256] = {};
+  char Lead_Table_For[2] = {};
 };
 
 // Whether Name is a directory.
