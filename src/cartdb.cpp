@@ -1,6 +1,8 @@
 #include "cartdb.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -79,22 +81,65 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
   }
 }
 
+namespace {
+
+// A text of at most seven characters as one number, its length in the top byte,
+// so that a value is held against a field's choices a number at a time (the check
+// of a large database does this for every value).
+uint64_t Packed(std::string_view Text) {
+  uint64_t Number = static_cast<uint64_t>(Text.size()) << 56;
+  for (size_t Index = 0; Index < Text.size() && Index < 7; ++Index) {
+    Number |= static_cast<uint64_t>(static_cast<unsigned char>(Text[Index]))
+              << (8 * Index);
+  }
+  return Number;
+}
+
+constexpr size_t Most_Choices = 11;
+
+struct Packed_Choices {
+  uint64_t Choice[Most_Choices] = {};
+  size_t Count = 0;
+};
+
+// The choices of every One_Of field, packed, read once from the table.
+const Packed_Choices& Choices_Of(size_t Index) {
+  static const auto All = [] {
+    std::array<Packed_Choices, Field_Count> Result;
+    for (size_t Field = 0; Field < Field_Count; ++Field) {
+      std::string_view Choices = Fields[Field].Choices;
+      while (!Choices.empty() && Result[Field].Count < Most_Choices) {
+        size_t Comma = Choices.find(", ");
+        Result[Field].Choice[Result[Field].Count++] = Packed(Choices.substr(0, Comma));
+        Choices.remove_prefix(Comma == std::string_view::npos ? Choices.size()
+                                                              : Comma + 2);
+      }
+    }
+    return Result;
+  }();
+  return All[Index];
+}
+
+}  // namespace
+
 bool Is_Valid_Value(size_t Index, std::string_view Value) {
   const Field_Facts& Field = Fields[Index];
   switch (Field.Valid) {
     case Valid_Values::Any:
       return true;
-    case Valid_Values::One_Of:
-      for (std::string_view Choices = Field.Choices;;) {
-        size_t Comma = Choices.find(", ");
-        if (Choices.substr(0, Comma) == Value) {
+    case Valid_Values::One_Of: {
+      if (Value.size() > 7) {
+        return false;
+      }
+      const Packed_Choices& Choices = Choices_Of(Index);
+      uint64_t Wanted = Packed(Value);
+      for (size_t Choice = 0; Choice < Choices.Count; ++Choice) {
+        if (Choices.Choice[Choice] == Wanted) {
           return true;
         }
-        if (Comma == std::string_view::npos) {
-          return false;
-        }
-        Choices.remove_prefix(Comma + 2);
       }
+      return false;
+    }
     case Valid_Values::Signed_Number:
       if (!Value.empty() && (Value[0] == '+' || Value[0] == '-')) {
         Value.remove_prefix(1);
@@ -119,21 +164,6 @@ int Is_Line_Of_Data(std::string_view CurrentLine) {
   return First != std::string_view::npos && CurrentLine[First] != '#';
 }
 
-bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
-                std::string_view& Parameter) {
-  size_t First = PtrLine;
-  while (First < CurrentLine.size() && CurrentLine[First] == ' ') {
-    ++First;
-  }
-  size_t Semicolon = CurrentLine.find(';', First);
-  if (Semicolon == std::string_view::npos) {
-    return false;
-  }
-  Parameter = CurrentLine.substr(First, Semicolon - First);
-  PtrLine = Semicolon + 1;
-  return true;
-}
-
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter) {
   if (!Next_Field(CurrentLine, PtrLine, Parameter)) {
@@ -143,7 +173,12 @@ size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
 }
 
 bool Holds_Path(std::string_view filename) {
-  return filename.find_first_of("/\\") != std::string_view::npos;
+  for (char Letter : filename) {
+    if (Letter == '/' || Letter == '\\') {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Format_Filename(std::string& filename) {

@@ -141,8 +141,25 @@ int Is_Line_Of_Data(std::string_view CurrentLine);
 
 // Takes the semicolon-ended field at PtrLine into Parameter and moves PtrLine
 // past its semicolon; false, with nothing moved, when the line has no more fields.
-bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
-                std::string_view& Parameter);
+// Here, so that the check of a large database can take every field in place.
+inline bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
+                       std::string_view& Parameter) {
+  size_t First = PtrLine;
+  while (First < CurrentLine.size() && CurrentLine[First] == ' ') {
+    ++First;
+  }
+  // Fields are short: a plain walk beats a call to search for the semicolon.
+  size_t Semicolon = First;
+  while (Semicolon < CurrentLine.size() && CurrentLine[Semicolon] != ';') {
+    ++Semicolon;
+  }
+  if (Semicolon == CurrentLine.size()) {
+    return false;
+  }
+  Parameter = CurrentLine.substr(First, Semicolon - First);
+  PtrLine = Semicolon + 1;
+  return true;
+}
 
 // Next_Field, which ends the run when the line has no more fields; returns the
 // position after the field's semicolon.

@@ -224,9 +224,10 @@ uint64_t Lf_Mask(const char* Block) {
   const __m128i Lf = _mm_set1_epi8('\n');
   uint64_t Mask = 0;
   for (int Part = 0; Part < 4; ++Part) {
-    __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
-    Mask |= static_cast<uint64_t>(static_cast<uint16_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Lf))))
+    __m128i Bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+    Mask |= static_cast<uint64_t>(
+                static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Lf))))
             << (16 * Part);
   }
   return Mask;
@@ -245,7 +246,8 @@ const char* Text_Reader::Pass_Lines_In_Blocks(const char* Line, const char* Data
   if (Lead_Table_For[0] != One || Lead_Table_For[1] != Other) {
     for (int Byte = 0; Byte < 256; ++Byte) {
       char Letter = static_cast<char>(Byte);
-      May_Lead[Byte] = Letter == One || Letter == Other || Letter == ' ' || Letter == '\r';
+      May_Lead[Byte] =
+          Letter == One || Letter == Other || Letter == ' ' || Letter == '\r';
     }
     Lead_Table_For[0] = One;
     Lead_Table_For[1] = Other;

@@ -87,8 +87,8 @@ class Text_Reader {
   // more than the whole start-up of a single-ROM run.
   std::unique_ptr<char[]> Buffer;
   size_t Capacity = 0;  // one byte more is there to spare
-  size_t Start = 0;  // first unread byte
-  size_t Stop = 0;   // one past the last byte of data in Buffer
+  size_t Start = 0;     // first unread byte
+  size_t Stop = 0;      // one past the last byte of data in Buffer
   bool At_End = false;
   bool Failed = false;
   bool No_Memory = false;
