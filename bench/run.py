@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Measures romforge against the floors of its work, side by side in one run, and
-writes the table to bench/results.md.
+writes the table to bench-results.md beside the program (bench/results.md holds
+the published one: pass --output to write there).
 
   batch into an empty folder (20,000 records)  vs  floor_create (open, write, close)
   batch over existing files (5,000, all Y)     vs  floor_replace (temp, write, close, rename)
-  lookup of the last of 200,000 records        vs  grep -i -m1 -F for its line
+  lookup of the last of 200,000 records        vs  wc -l of the database
+  check of the 200,000 records                 vs  grep -i -m1 -F for the last one's line
   start-up, one file from a 3-record database  vs  floor_create of that one file
   peak memory of the lookup, 200,000 records   vs  the same on 3 records
 
@@ -100,9 +102,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--romforge", default=os.path.join(HERE, "..", "build", "romforge"))
     parser.add_argument("--quick", action="store_true", help="tiny sizes, one run")
-    parser.add_argument("--output", default=os.path.join(HERE, "results.md"))
+    parser.add_argument("--output", help="where the table goes (default: "
+                        "bench-results.md beside the program)")
     args = parser.parse_args()
     romforge = os.path.abspath(args.romforge)
+    if args.output is None:
+        args.output = os.path.join(os.path.dirname(romforge), "bench-results.md")
     sizes = (200, 50, 2000) if args.quick else (20000, 5000, 200000)
     runs = (1, 1, 1) if args.quick else (7, 11, 31)
 
@@ -165,9 +170,15 @@ def main():
         output = os.path.join(lookup_dir, stem + ".VCS")
         remove_output = lambda: os.path.exists(output) and os.unlink(output)
         a, b = compare(runs[1], [(remove_output, [romforge, stem], lookup_dir, None),
+                                 (lambda: None, [shutil.which("wc"), "-l", big],
+                                  lookup_dir, None)])
+        rows.append((f"lookup, last of {sizes[2]:,} records (wc -l)", a, b, 1.5))
+        # The check reads and judges every record; it exits 0 as the generated
+        # records hold warnings only.
+        a, b = compare(runs[1], [(lambda: None, [romforge, "--check"], lookup_dir, None),
                                  (lambda: None, [grep, "-i", "-m1", "-F", last + ";", big],
                                   lookup_dir, None)])
-        rows.append((f"lookup, last of {sizes[2]:,} records", a, b, 1.5))
+        rows.append((f"check of {sizes[2]:,} records (grep)", a, b, 1.5))
 
         small, _ = database(3, "db-small")
         small_dir = os.path.dirname(small)
@@ -180,7 +191,7 @@ def main():
         a, b = compare(runs[2], [(remove_single, [romforge, first], small_dir, None),
                                  (remove_single, [create, os.path.join(work, "single.pack")],
                                   small_dir, None)])
-        rows.append(("start-up, one file from 3 records", a, b, 1.5))
+        rows.append(("start-up, one file from 3 records", a, b, 1.10))
 
         # Peak memory: the lookup streams the database, so its size must not show.
         remove_output()
