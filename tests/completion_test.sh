@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Drives the bash completion of romforge as bash does at a prompt: the switches,
+# and the ROM names of the current folder without their extension.
+# Usage: completion_test.sh COMPLETION-FILE
+set -euo pipefail
+completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cd "$scratch"
+touch GAME.BIN game2.bin Mixed.Bin 'Space Game.bin' other.a26 TWO.DOTS.BIN ROMFORGE.CFG
+mkdir folder.bin
+# shellcheck source=/dev/null
+source "$completion"
+[ "$(complete -p romforge)" = "complete -F _romforge romforge" ] || fail "not registered"
+
+# What bash offers for the command line WORDS..., completing the last word.
+offers() {
+  COMP_WORDS=(romforge "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  _romforge
+  printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd '|' -
+}
+check() { [ "$2" = "$3" ] || fail "$1: offered '$2', want '$3'"; }
+
+check "every ROM" "$(offers '')" "GAME|Mixed|Space Game|game2"
+check "a prefix" "$(offers 'ga')" "game2"
+check "case kept" "$(offers 'G')" "GAME"
+check "the switches" "$(offers '-')" "--check|--help|--version|-a|-h"
+check "a long switch" "$(offers '--c')" "--check"
+check "one argument only" "$(offers GAME '')" ""
+echo "completion: ok"
