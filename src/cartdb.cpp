@@ -30,8 +30,12 @@ void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Va
 }
 
 bool Is_Whole_Number(std::string_view Value) {
-  return !Value.empty() &&
-         Value.find_first_not_of("0123456789") == std::string_view::npos;
+  for (char Digit : Value) {
+    if (Digit < '0' || Digit > '9') {
+      return false;
+    }
+  }
+  return !Value.empty();
 }
 
 char Upper_Case(char Letter) {
@@ -86,11 +90,10 @@ namespace {
 // A text of at most seven characters as one number, its length in the top byte,
 // so that a value is held against a field's choices a number at a time (the check
 // of a large database does this for every value).
-uint64_t Packed(std::string_view Text) {
+constexpr uint64_t Packed(std::string_view Text) {
   uint64_t Number = static_cast<uint64_t>(Text.size()) << 56;
   for (size_t Index = 0; Index < Text.size() && Index < 7; ++Index) {
-    Number |= static_cast<uint64_t>(static_cast<unsigned char>(Text[Index]))
-              << (8 * Index);
+    Number |= static_cast<uint64_t>(static_cast<unsigned char>(Text[Index])) << (8 * Index);
   }
   return Number;
 }
@@ -102,23 +105,20 @@ struct Packed_Choices {
   size_t Count = 0;
 };
 
-// The choices of every One_Of field, packed, read once from the table.
-const Packed_Choices& Choices_Of(size_t Index) {
-  static const auto All = [] {
-    std::array<Packed_Choices, Field_Count> Result;
-    for (size_t Field = 0; Field < Field_Count; ++Field) {
-      std::string_view Choices = Fields[Field].Choices;
-      while (!Choices.empty() && Result[Field].Count < Most_Choices) {
-        size_t Comma = Choices.find(", ");
-        Result[Field].Choice[Result[Field].Count++] = Packed(Choices.substr(0, Comma));
-        Choices.remove_prefix(Comma == std::string_view::npos ? Choices.size()
-                                                              : Comma + 2);
-      }
+// The choices of every One_Of field, packed from the table as it is compiled.
+constexpr std::array<Packed_Choices, Field_Count> Pack_Choices() {
+  std::array<Packed_Choices, Field_Count> Result = {};
+  for (size_t Field = 0; Field < Field_Count; ++Field) {
+    std::string_view Choices = Fields[Field].Choices;
+    while (!Choices.empty() && Result[Field].Count < Most_Choices) {
+      size_t Comma = Choices.find(", ");
+      Result[Field].Choice[Result[Field].Count++] = Packed(Choices.substr(0, Comma));
+      Choices.remove_prefix(Comma == std::string_view::npos ? Choices.size() : Comma + 2);
     }
-    return Result;
-  }();
-  return All[Index];
+  }
+  return Result;
 }
+constexpr std::array<Packed_Choices, Field_Count> All_Choices = Pack_Choices();
 
 }  // namespace
 
@@ -131,7 +131,7 @@ bool Is_Valid_Value(size_t Index, std::string_view Value) {
       if (Value.size() > 7) {
         return false;
       }
-      const Packed_Choices& Choices = Choices_Of(Index);
+      const Packed_Choices& Choices = All_Choices[Index];
       uint64_t Wanted = Packed(Value);
       for (size_t Choice = 0; Choice < Choices.Count; ++Choice) {
         if (Choices.Choice[Choice] == Wanted) {
@@ -173,12 +173,8 @@ size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
 }
 
 bool Holds_Path(std::string_view filename) {
-  for (char Letter : filename) {
-    if (Letter == '/' || Letter == '\\') {
-      return true;
-    }
-  }
-  return false;
+  return std::memchr(filename.data(), '/', filename.size()) != nullptr ||
+         std::memchr(filename.data(), '\\', filename.size()) != nullptr;
 }
 
 void Format_Filename(std::string& filename) {

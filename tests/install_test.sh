@@ -36,9 +36,13 @@ deb="$scratch/package/romforge_0.2a-1_amd64.deb"
 [ -f "$deb" ] || fail "no package: $(ls "$scratch/package")"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./usr|.|' | sort)
 [ "$files" = "$want_files" ] || fail "package holds: $files"
-control=$(dpkg-deb -f "$deb" Package Version Section Depends)
-[ "$control" = "$(printf 'Package: romforge\nVersion: 0.2a-1\nSection: utils\nDepends: libc6 (>= 2.36)')" ] ||
+control=$(dpkg-deb -f "$deb" Package Version Section)
+[ "$control" = "$(printf 'Package: romforge\nVersion: 0.2a-1\nSection: utils')" ] ||
   fail "package control: $control"
+# Computed from the binary: the C library at least, with the version it needs (a
+# sanitizer build also needs the shared C++ library).
+dpkg-deb -f "$deb" Depends | grep -qE '(^|, )libc6 \(>= [0-9.]+\)' ||
+  fail "package depends: $(dpkg-deb -f "$deb" Depends)"
 
 # Every tag lintian reports fails the test, but for these, each with its reason:
 # - initial-upload-closes-no-bugs: romforge is not in Debian, so there is no
