@@ -93,7 +93,8 @@ namespace {
 constexpr uint64_t Packed(std::string_view Text) {
   uint64_t Number = static_cast<uint64_t>(Text.size()) << 56;
   for (size_t Index = 0; Index < Text.size() && Index < 7; ++Index) {
-    Number |= static_cast<uint64_t>(static_cast<unsigned char>(Text[Index])) << (8 * Index);
+    Number |= static_cast<uint64_t>(static_cast<unsigned char>(Text[Index]))
+              << (8 * Index);
   }
   return Number;
 }
@@ -113,7 +114,8 @@ constexpr std::array<Packed_Choices, Field_Count> Pack_Choices() {
     while (!Choices.empty() && Result[Field].Count < Most_Choices) {
       size_t Comma = Choices.find(", ");
       Result[Field].Choice[Result[Field].Count++] = Packed(Choices.substr(0, Comma));
-      Choices.remove_prefix(Comma == std::string_view::npos ? Choices.size() : Comma + 2);
+      Choices.remove_prefix(Comma == std::string_view::npos ? Choices.size()
+                                                            : Comma + 2);
     }
   }
   return Result;

@@ -223,7 +223,7 @@ namespace {
 uint64_t Lf_Mask(const char* Block) {
   const __m128i Lf = _mm_set1_epi8('\n');
   uint64_t Mask = 0;
-  for (int Part = 0; Part < 4; ++Part) {
+  for (size_t Part = 0; Part < 4; ++Part) {
     __m128i Bytes =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
     Mask |= static_cast<uint64_t>(
