@@ -111,6 +111,7 @@ bool Text_Reader::Fill() {
   }
   Saw_Nul = Saw_Nul || std::memchr(Buffer.get() + Stop, '\0', Count) != nullptr;
   Stop += Count;
+  Buffer[Stop] = '\n';  // the byte to spare, so that it is never read unset
   return Count > 0;
 }
 
