@@ -2,7 +2,8 @@
 # Installs the built program into a scratch prefix and builds the Debian package,
 # checks what each holds, that lintian finds nothing in the package, and that the
 # packaged program runs.
-# Usage: install_test.sh BUILD-DIR. Exits 77 (skipped) where dpkg-deb is missing.
+# Usage: install_test.sh BUILD-DIR. Exits 77 (skipped) where groff made no
+# ROMFORGE.TXT, or where dpkg-deb is missing.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -18,6 +19,7 @@ want_files='./bin/romforge
 ./share/doc/romforge/examples/ROMFORGE.CFG
 ./share/man/man1/romforge.1.gz'
 
+[ -f "$build/ROMFORGE.TXT" ] || { echo "groff missing: no ROMFORGE.TXT to install"; exit 77; }
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 installed=$(cd "$scratch/prefix" && find . -type f | sort)
 [ "$installed" = "$want_files" ] || fail "cmake --install gave: $installed"
