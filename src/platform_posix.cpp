@@ -98,9 +98,13 @@ void Enter_Single_Key_Mode() {
 // stops the run, even from the background.
 void Restore_Terminal() {
   if (Terminal_Changed) {
-    Set_Signal_Blocked(SIGTTOU, true);
+    sigset_t Stop_For_Terminal;
+    sigset_t Before;
+    sigemptyset(&Stop_For_Terminal);
+    sigaddset(&Stop_For_Terminal, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &Stop_For_Terminal, &Before);
     tcsetattr(STDIN_FILENO, TCSANOW, &Saved_Terminal);
-    Set_Signal_Blocked(SIGTTOU, false);
+    sigprocmask(SIG_SETMASK, &Before, nullptr);
     Terminal_Changed = 0;
   }
 }
