@@ -111,19 +111,21 @@ bool Rename_Open_File(HANDLE File, const char* Name) {
                                     static_cast<DWORD>(Buffer.size())) != 0;
 }
 
-// Writes Data into a file just created and, when New_Name is given, moves it
-// there; then closes it. Until it is whole and named, the file goes with its
-// handle; on any failure the system removes it, and only it.
-Write_Result Fill_Created_File(HANDLE File, std::string_view Data,
+// Writes Data into the file just created as Name and, when New_Name is given,
+// moves it there; then closes it. Until it is whole and named, the file goes with
+// its handle: on any failure the system removes it, and only it. Where a file
+// system cannot mark it so, it is removed by name once it is closed.
+Write_Result Fill_Created_File(HANDLE File, const char* Name, std::string_view Data,
                                const char* New_Name = nullptr) {
   bool Marked = Set_Delete_On_Close(File, true);
   bool Ok = Write_All(File, Data) && (!Marked || Set_Delete_On_Close(File, false));
   Ok = Ok && (New_Name == nullptr || Rename_Open_File(File, New_Name));
-  if (!Ok) {
-    Set_Delete_On_Close(File, true);
-  }
+  bool Removed_On_Close = !Ok && Set_Delete_On_Close(File, true);
   if (!CloseHandle(File)) {
     Ok = false;
+  }
+  if (!Ok && !Removed_On_Close) {
+    DeleteFileA(Name);
   }
   return Ok ? Write_Result::Written : Write_Result::Write_Failed;
 }
@@ -177,7 +179,7 @@ Write_Result Write_New_File(const char* Name, std::string_view Data) {
                ? Write_Result::Exists
                : Write_Result::Open_Failed;
   }
-  return Fill_Created_File(File, Data);
+  return Fill_Created_File(File, Name, Data);
 }
 
 Write_Result Replace_File(const char* Name, std::string_view Data) {
@@ -201,5 +203,5 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
       return Write_Result::Open_Failed;
     }
   }
-  return Fill_Created_File(File, Data, Name);
+  return Fill_Created_File(File, Temporary, Data, Name);
 }
