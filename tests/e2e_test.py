@@ -488,12 +488,15 @@ def test_line_longer_than_memory_is_a_read_error():
     try:
         fifo = os.path.join(scratch, "ROMFORGE.CFG")
         os.mkfifo(fifo)
+        done = threading.Event()
 
         def feed():
             try:
                 with open(fifo, "wb") as pipe:
                     chunk = b"# " + b"A" * (1024 * 1024 - 2)
                     for _ in range(1024):
+                        if done.is_set():
+                            break
                         pipe.write(chunk)
                         chunk = b"A" * len(chunk)
             except BrokenPipeError:
@@ -504,11 +507,19 @@ def test_line_longer_than_memory_is_a_read_error():
         try:
             run = memory_limited_run(scratch, ["-a"])
         finally:
-            if feeder.is_alive():  # the run never opened the pipe
-                with open(fifo, "rb") as pipe:
-                    while pipe.read(1 << 20):
+            # The feeder may still wait for a reader, or write into a pipe nobody
+            # reads: be that reader, without ever blocking, until it has stopped.
+            done.set()
+            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+            try:
+                while feeder.is_alive():
+                    try:
+                        os.read(reader, 1 << 20)
+                    except BlockingIOError:
                         pass
-            feeder.join()
+                    feeder.join(0.01)
+            finally:
+                os.close(reader)
         check("standard output", run.stdout, b"Error: Could not read ROMFORGE.CFG!")
         check("exit status", run.returncode, 1)
         check("standard error", run.stderr,

@@ -92,7 +92,7 @@ def main():
         reference = os.path.join(scratch, "reference")
         lay(reference, db, [], False)
         start = time.monotonic()
-        status = run_batch(binary, reference, answers).wait()
+        status = run_batch(binary, reference, answers).wait(timeout=600)
         length = time.monotonic() - start
         if status != 0:
             print(f"FAIL: the reference run ended with {status}")
@@ -113,7 +113,7 @@ def main():
             process = run_batch(binary, directory, answers)
             time.sleep(delay)
             process.send_signal(sig)
-            status = process.wait()
+            status = process.wait(timeout=600)
             interrupted += status == -sig
             faults = check_directory(directory, whole, old)
             if status not in (0, -sig):
