@@ -275,6 +275,8 @@ def test_ctrl_z_and_fg_at_question():
             check("terminal while stopped", termios.tcgetattr(shell.slave),
                   shell.settings)
             shell.type(b"fg\n", b"GAME\r\n")
+            wait_until(lambda: termios.tcgetattr(shell.slave)[3] & termios.ICANON == 0,
+                       "single-key mode after fg")
             shell.type(b"y", Shell.PROMPT)
             check("exit status", shell.status(), 0)
             check("terminal after the run", termios.tcgetattr(shell.slave),
@@ -284,6 +286,14 @@ def test_ctrl_z_and_fg_at_question():
             shell.close()
     finally:
         remove(scratch)
+
+
+def wait_until(condition, what, seconds=20):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {seconds} s for {what}")
+        time.sleep(0.01)
 
 
 def process_state(pid):
@@ -308,14 +318,9 @@ def test_terminating_signal_while_stopped_at_question():
             try:
                 pid = os.tcgetpgrp(shell.master)  # the job's leader is romforge
                 stop(shell, pid)
-                deadline = time.monotonic() + 10
-                while process_state(pid) != "T" and time.monotonic() < deadline:
-                    time.sleep(0.01)
+                wait_until(lambda: process_state(pid) == "T", "the run stopped")
                 shell.type(b"kill %1\n", Shell.PROMPT)  # bash continues it too
-                while process_state(pid) not in ("Z", None) and \
-                        time.monotonic() < deadline:
-                    time.sleep(0.01)
-                check("state of the run", process_state(pid) or "Z", "Z")
+                wait_until(lambda: process_state(pid) in ("Z", None), "the run ended")
                 check("terminal", termios.tcgetattr(shell.slave), shell.settings)
                 check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
             finally:
