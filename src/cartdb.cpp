@@ -29,35 +29,22 @@ void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Va
   Copy_Text(Field_Text(ConfigData, Index), Field.Size, Value);
 }
 
-bool Is_Whole_Number(std::string_view Value) {
+// Whether Value is a whole number, digits only; Number is its value, held at a
+// million at most, as a value too long for its field is judged too.
+bool Is_Whole_Number(std::string_view Value, long& Number) {
+  Number = 0;
   for (char Digit : Value) {
     if (Digit < '0' || Digit > '9') {
       return false;
     }
+    Number = std::min(Number * 10 + (Digit - '0'), 1000000L);
   }
   return !Value.empty();
-}
-
-char Upper_Case(char Letter) {
-  return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
-                                        : Letter;
 }
 
 char Lower_Case(char Letter) {
   return Letter >= 'A' && Letter <= 'Z' ? static_cast<char>(Letter - 'A' + 'a')
                                         : Letter;
-}
-
-bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
-  if (Left.size() != Right.size()) {
-    return false;
-  }
-  for (size_t Index = 0; Index < Left.size(); ++Index) {
-    if (Upper_Case(Left[Index]) != Upper_Case(Right[Index])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Whether a data line's first field (after the spaces that start the line, up to
@@ -146,19 +133,13 @@ bool Is_Valid_Value(size_t Index, std::string_view Value) {
       if (!Value.empty() && (Value[0] == '+' || Value[0] == '-')) {
         Value.remove_prefix(1);
       }
-      return Is_Whole_Number(Value);
+      break;
     case Valid_Values::Whole_Number:
       break;
   }
-  if (!Is_Whole_Number(Value)) {
-    return false;
-  }
-  // A value too long for its field is still checked: the number may be huge.
   long Number = 0;
-  for (char Digit : Value) {
-    Number = std::min(Number * 10 + (Digit - '0'), 1000000L);
-  }
-  return Field.Maximum < 0 || Number <= Field.Maximum;
+  return Is_Whole_Number(Value, Number) &&
+         (Field.Maximum < 0 || Number <= Field.Maximum);
 }
 
 int Is_Line_Of_Data(std::string_view CurrentLine) {

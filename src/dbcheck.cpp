@@ -122,11 +122,6 @@ Report_Line& Report_Line::operator<<(const Quoted& Text) {
   return *this;
 }
 
-char Upper_Case(char Letter) {
-  return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
-                                        : Letter;
-}
-
 unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
   Folded.assign(Name);
   uint64_t Hash = 14695981039346656037ULL;  // FNV-1a
@@ -308,10 +303,8 @@ void Database_Check::Check_Image(std::string_view Image) {
   }
   // romforge NAME looks for NAME.bin: one dot, the extension in any case.
   std::string_view Name = Without_Trailing_Spaces(Image);
-  bool Reachable = Name.size() == Base.size() + 4 && Name[Base.size()] == '.' &&
-                   Upper_Case(Name[Base.size() + 1]) == 'B' &&
-                   Upper_Case(Name[Base.size() + 2]) == 'I' &&
-                   Upper_Case(Name[Base.size() + 3]) == 'N';
+  bool Reachable = Name.size() >= Base.size() &&
+                   Equal_Ignoring_Case(Name.substr(Base.size()), ".bin");
   if (!Reachable) {
     Warning(Line) << "Cartridge.Image " << Quoted{Image}
                   << " is not of the form NAME.bin: only romforge -a writes its "

@@ -35,6 +35,18 @@ void Exit_Program(int Status) {
 #endif
 }
 
+bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
+  if (Left.size() != Right.size()) {
+    return false;
+  }
+  for (size_t Index = 0; Index < Left.size(); ++Index) {
+    if (Upper_Case(Left[Index]) != Upper_Case(Right[Index])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 namespace {
 #if defined(ROMFORGE_FUZZING)
 constexpr size_t Read_Size = 64;  // small reads put lines across their edges
@@ -207,6 +219,9 @@ int Text_Reader::Lead_Byte() {
   }
 }
 
+#if defined(__SSE2__)
+namespace {
+
 // Whether the line at Line, before Data_End, is plainly not led by One or Other:
 // its first byte is none of them and no space, or it is a CR before its LF.
 bool Plainly_Led_Otherwise(const char* Line, const char* Data_End, char One,
@@ -216,9 +231,6 @@ bool Plainly_Led_Otherwise(const char* Line, const char* Data_End, char One,
   }
   return *Line != '\r' || (Data_End - Line >= 2 && Line[1] == '\n');
 }
-
-#if defined(__SSE2__)
-namespace {
 
 // The LF bytes among the 64 at Block, one bit each.
 uint64_t Lf_Mask(const char* Block) {
@@ -282,41 +294,13 @@ Text_Reader::Result Text_Reader::Read_Line_Led_By(char One, char Other,
                                                   std::string_view& Text,
                                                   unsigned long& Passed) {
   for (;;) {
-    // Passing over the lines that stand whole in the buffer is the search's
-    // whole work, so it is done right here.
-    const char* Line = Buffer.get() + Start;
-    const char* Data_End = Buffer.get() + Stop;
-    for (;;) {
-      if (!Saw_Nul) {
-        Line = Pass_Lines_In_Blocks(Line, Data_End, One, Other, Passed);
-      }
-      const char* Lead = Line;
-      while (Lead < Data_End && (*Lead == ' ' || *Lead == '\r')) {
-        ++Lead;
-      }
-      if (Lead == Data_End) {
-        break;
-      }
-      if (*Lead == One || *Lead == Other) {
-        Start = static_cast<size_t>(Line - Buffer.get());
-        return Read_Line(Text);
-      }
-      const char* Lf = static_cast<const char*>(
-          std::memchr(Lead, '\n', static_cast<size_t>(Data_End - Lead)));
-      if (Lf == nullptr) {
-        break;
-      }
-      if (Saw_Nul &&
-          std::memchr(Line, '\0', static_cast<size_t>(Lf - Line)) != nullptr) {
-        Start = static_cast<size_t>(Line - Buffer.get());
-        return Nul_Byte;
-      }
-      Line = Lf + 1;
-      Last_Had_Lf = true;
-      ++Passed;
+    if (!Saw_Nul) {
+      Start = static_cast<size_t>(Pass_Lines_In_Blocks(Buffer.get() + Start,
+                                                       Buffer.get() + Stop, One, Other,
+                                                       Passed) -
+                                  Buffer.get());
     }
-    Start = static_cast<size_t>(Line - Buffer.get());
-    // A line that runs past the buffer: read on, then look at it again.
+    // The line at Start, one at a time: reading on where it runs past the buffer.
     int Lead = Lead_Byte();
     if (Lead == EOF || Lead == static_cast<unsigned char>(One) ||
         Lead == static_cast<unsigned char>(Other)) {
@@ -325,7 +309,7 @@ Text_Reader::Result Text_Reader::Read_Line_Led_By(char One, char Other,
     char* Line_End = nullptr;
     bool Has_Lf = true;
     Result Found = Find_Line_End(Line_End, Has_Lf);
-    if (Found != Text_Reader::Line) {
+    if (Found != Line) {
       return Found;
     }
     Start = static_cast<size_t>(Line_End - Buffer.get()) + (Has_Lf ? 1 : 0);

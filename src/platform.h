@@ -102,6 +102,16 @@ class Text_Reader {
   char Lead_Table_For[2] = {};
 };
 
+// Letters a to z in upper case; every other byte as it is. Case is folded for
+// these letters only, the same on every system.
+inline char Upper_Case(char Letter) {
+  return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
+                                        : Letter;
+}
+
+// Whether Left and Right are the same text but for the case of letters a to z.
+bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right);
+
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
 

@@ -39,15 +39,14 @@ struct Process_Facts {
   long Process_Id;
   uid_t User;
   gid_t Group;
-  bool Is_Superuser;
+  bool Is_Superuser() const { return User == 0; }
 };
 
 const Process_Facts& Facts() {
   static const Process_Facts Facts = [] {
     mode_t Umask = umask(0);
     umask(Umask);
-    return Process_Facts{Umask, static_cast<long>(getpid()), geteuid(), getegid(),
-                         geteuid() == 0};
+    return Process_Facts{Umask, static_cast<long>(getpid()), geteuid(), getegid()};
   }();
   return Facts;
 }
@@ -356,12 +355,12 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
     if (S_ISREG(Old.st_mode)) {
       // A file we may not write stays as it is, as if opened for writing. The
       // superuser may write any file, so the check is spared there.
-      if (!Process.Is_Superuser && access(Name, W_OK) != 0) {
+      if (!Process.Is_Superuser() && access(Name, W_OK) != 0) {
         return Write_Result::Open_Failed;
       }
       // A property file is never set-user-ID, set-group-ID or sticky.
       Mode = Old.st_mode & 0777;
-      Keeps_Owner = Process.Is_Superuser &&
+      Keeps_Owner = Process.Is_Superuser() &&
                     (Old.st_uid != Process.User || Old.st_gid != Process.Group);
     }
   }

@@ -40,11 +40,6 @@ class File_Lock_Held {
   ~File_Lock_Held() { LeaveCriticalSection(&File_Lock); }
 };
 
-char Upper_Case(char Letter) {
-  return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
-                                        : Letter;
-}
-
 // Whether Windows takes Name for a device (NUL, CON, COM1 ...) whatever its
 // extension: writing "to" it would write no file at all.
 bool Is_Device_Name(const char* Name) {

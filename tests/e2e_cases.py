@@ -262,6 +262,10 @@ def check_cases():
              problem(2, "warning", 'Timer.Adjustment "+" is not a whole number (a sign may '
                      'lead)'),
              summary(1, 1, 12)]), 1),
+        ("an image without a dot that ends in spaces", db("GAME   ;x;", SECOND),
+         problem(1, "warning", 'Cartridge.Image "GAME   " ' + ENDS_IN_SPACE) +
+         problem(1, "warning", 'Cartridge.Image "GAME   " ' + NOT_BY_NAME) +
+         summary(1, 0, 2), 0),
         ("a NUL byte ends the check", db("A.BIN;A;", SECOND) + b"# \0\n" + db("x", "y"),
          problem(3, "error", "a NUL byte: romforge stops here, and the rest is not checked") +
          summary(1, 1, 0), 1),
