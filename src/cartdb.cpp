@@ -74,16 +74,55 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
 
 namespace {
 
-// A text of at most seven characters as one number, its length in the top byte,
-// so that a value is held against a field's choices a number at a time (the check
-// of a large database does this for every value).
+constexpr uint64_t Byte_At(const char* Text, size_t Index, size_t Shift) {
+  return static_cast<uint64_t>(static_cast<unsigned char>(Text[Index])) << (8 * Shift);
+}
+
+constexpr uint64_t Four_Bytes(const char* Text) {
+  return Byte_At(Text, 0, 0) | Byte_At(Text, 1, 1) | Byte_At(Text, 2, 2) |
+         Byte_At(Text, 3, 3);
+}
+
+constexpr size_t Most_Packed = 7;
+
+// A text of at most seven characters as one number, byte I of the text in byte I
+// of the number and its length in the top byte, so that a value is judged a
+// number at a time (the check of a large database judges every value). Two
+// loads that may overlap take it without a loop.
 constexpr uint64_t Packed(std::string_view Text) {
-  uint64_t Number = static_cast<uint64_t>(Text.size()) << 56;
-  for (size_t Index = 0; Index < Text.size() && Index < 7; ++Index) {
-    Number |= static_cast<uint64_t>(static_cast<unsigned char>(Text[Index]))
-              << (8 * Index);
+  const char* Bytes = Text.data();
+  size_t Length = Text.size();
+  uint64_t Number = 0;
+  if (Length >= 4) {
+    Number = Four_Bytes(Bytes) | Four_Bytes(Bytes + Length - 4) << (8 * (Length - 4));
+  } else if (Length > 0) {
+    Number = Byte_At(Bytes, 0, 0) | Byte_At(Bytes, Length / 2, Length / 2) |
+             Byte_At(Bytes, Length - 1, Length - 1);
   }
-  return Number;
+  return Number | static_cast<uint64_t>(Length) << 56;
+}
+
+// Whether the text packed in Number (of at most seven characters) is digits only.
+constexpr bool Packed_Digits_Only(uint64_t Number) {
+  constexpr uint64_t Ones = 0x0101010101010101ULL;
+  constexpr uint64_t High_Bits = 0x80 * Ones;
+  size_t Length = static_cast<size_t>(Number >> 56);
+  uint64_t Lanes = High_Bits & ((uint64_t{1} << (8 * Length)) - 1);
+  uint64_t Seven_Bits = Number & (0x7F * Ones);
+  // Per byte, with no carry between bytes: its high bit tells whether the byte's
+  // low seven bits are at least '0', and not above '9'.
+  uint64_t At_Least_Zero = (Seven_Bits | High_Bits) - '0' * Ones;
+  uint64_t Above_Nine = Seven_Bits + (0x80 - '9' - 1) * Ones;
+  return Length > 0 && (At_Least_Zero & ~Above_Nine & ~Number & Lanes) == Lanes;
+}
+
+// The number that the digits packed in Number spell.
+constexpr long Packed_Number(uint64_t Number) {
+  long Value = 0;
+  for (size_t Index = 0; Index < static_cast<size_t>(Number >> 56); ++Index) {
+    Value = Value * 10 + static_cast<long>((Number >> (8 * Index)) & 0xFF) - '0';
+  }
+  return Value;
 }
 
 constexpr size_t Most_Choices = 11;
@@ -113,33 +152,30 @@ constexpr std::array<Packed_Choices, Field_Count> All_Choices = Pack_Choices();
 
 bool Is_Valid_Value(size_t Index, std::string_view Value) {
   const Field_Facts& Field = Fields[Index];
-  switch (Field.Valid) {
-    case Valid_Values::Any:
-      return true;
-    case Valid_Values::One_Of: {
-      if (Value.size() > 7) {
-        return false;
-      }
-      const Packed_Choices& Choices = All_Choices[Index];
-      uint64_t Wanted = Packed(Value);
-      for (size_t Choice = 0; Choice < Choices.Count; ++Choice) {
-        if (Choices.Choice[Choice] == Wanted) {
-          return true;
-        }
-      }
-      return false;
-    }
-    case Valid_Values::Signed_Number:
-      if (!Value.empty() && (Value[0] == '+' || Value[0] == '-')) {
-        Value.remove_prefix(1);
-      }
-      break;
-    case Valid_Values::Whole_Number:
-      break;
+  if (Field.Valid == Valid_Values::Any) {
+    return true;
   }
-  long Number = 0;
-  return Is_Whole_Number(Value, Number) &&
-         (Field.Maximum < 0 || Number <= Field.Maximum);
+  if (Field.Valid == Valid_Values::Signed_Number && !Value.empty() &&
+      (Value[0] == '+' || Value[0] == '-')) {
+    Value.remove_prefix(1);
+  }
+  if (Value.size() > Most_Packed) {
+    long Number = 0;
+    return Field.Valid != Valid_Values::One_Of && Is_Whole_Number(Value, Number) &&
+           (Field.Maximum < 0 || Number <= Field.Maximum);
+  }
+  uint64_t Wanted = Packed(Value);
+  if (Field.Valid == Valid_Values::One_Of) {
+    const Packed_Choices& Choices = All_Choices[Index];
+    for (size_t Choice = 0; Choice < Choices.Count; ++Choice) {
+      if (Choices.Choice[Choice] == Wanted) {
+        return true;
+      }
+    }
+    return false;
+  }
+  return Packed_Digits_Only(Wanted) &&
+         (Field.Maximum < 0 || Packed_Number(Wanted) <= Field.Maximum);
 }
 
 int Is_Line_Of_Data(std::string_view CurrentLine) {

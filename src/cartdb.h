@@ -139,26 +139,37 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
 // Whether a line is a record's line rather than a comment or a blank line.
 int Is_Line_Of_Data(std::string_view CurrentLine);
 
-// Takes the semicolon-ended field at PtrLine into Parameter and moves PtrLine
-// past its semicolon; false, with nothing moved, when the line has no more fields.
-// Here, so that the check of a large database can take every field in place.
-inline bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
-                       std::string_view& Parameter) {
+// Takes the semicolon-ended field at PtrLine into Parameter, without the spaces
+// before it, and moves PtrLine past its semicolon; false, with nothing moved,
+// when the line has no more fields. Find_Semicolon(Line, From) is the position
+// of the first semicolon at or after From, or the line's size: the check of a
+// large database finds them a block at a time.
+template <typename Semicolon_Search>
+bool Take_Field(std::string_view CurrentLine, size_t& PtrLine,
+                std::string_view& Parameter, Semicolon_Search&& Find_Semicolon) {
   size_t First = PtrLine;
   while (First < CurrentLine.size() && CurrentLine[First] == ' ') {
     ++First;
   }
-  // Fields are short: a plain walk beats a call to search for the semicolon.
-  size_t Semicolon = First;
-  while (Semicolon < CurrentLine.size() && CurrentLine[Semicolon] != ';') {
-    ++Semicolon;
-  }
+  size_t Semicolon = Find_Semicolon(CurrentLine, First);
   if (Semicolon == CurrentLine.size()) {
     return false;
   }
   Parameter = CurrentLine.substr(First, Semicolon - First);
   PtrLine = Semicolon + 1;
   return true;
+}
+
+// Take_Field, searching byte by byte: fields are short.
+inline bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
+                       std::string_view& Parameter) {
+  return Take_Field(CurrentLine, PtrLine, Parameter,
+                    [](std::string_view Line, size_t Semicolon) {
+                      while (Semicolon < Line.size() && Line[Semicolon] != ';') {
+                        ++Semicolon;
+                      }
+                      return Semicolon;
+                    });
 }
 
 // Next_Field, which ends the run when the line has no more fields; returns the

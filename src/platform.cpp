@@ -10,9 +10,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "blockscan.h"
 
 void Fatal(const char* Format, ...) {
   va_list Args;
@@ -55,6 +53,9 @@ constexpr size_t Read_Size = size_t{32} * 1024;  // below malloc's own mapping s
 #endif
 constexpr char Dos_End_Of_File = 0x1A;
 constexpr char Byte_Order_Mark[] = "\xEF\xBB\xBF";  // as some editors save UTF-8
+// Readable bytes after the data, so that a line can be looked at a block at a
+// time wherever it ends.
+constexpr size_t Padding = Block_Size;
 }  // namespace
 
 Text_Reader::~Text_Reader() {
@@ -65,7 +66,7 @@ Text_Reader::~Text_Reader() {
 
 bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
-  Buffer.reset(new char[Read_Size + 1]);
+  Buffer.reset(new char[Read_Size + Padding]);
   Capacity = Read_Size;
   if (File == nullptr) {
     // A name that is there but cannot be opened (no permission; a directory on
@@ -90,7 +91,8 @@ bool Text_Reader::Fill() {
   }
   if (Capacity - Stop < Read_Size) {
     // A line longer than all that is buffered: room for twice as much.
-    std::unique_ptr<char[]> Larger(new (std::nothrow) char[2 * (Stop + Read_Size) + 1]);
+    std::unique_ptr<char[]> Larger(
+        new (std::nothrow) char[2 * (Stop + Read_Size) + Padding]);
     if (Larger == nullptr) {
       Buffer.reset();  // what follows needs a little memory
       Start = Stop = Capacity = 0;
@@ -123,7 +125,7 @@ bool Text_Reader::Fill() {
   }
   Saw_Nul = Saw_Nul || std::memchr(Buffer.get() + Stop, '\0', Count) != nullptr;
   Stop += Count;
-  Buffer[Stop] = '\n';  // the byte to spare, so that it is never read unset
+  std::memset(Buffer.get() + Stop, '\n', Padding);  // never read unset
   return Count > 0;
 }
 
@@ -200,6 +202,38 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
   return Line;
 }
 
+Text_Reader::Result Text_Reader::Read_Lines(std::string_view& Lines) {
+  char* Line_End = nullptr;
+  bool Has_Lf = true;
+  Result Found = Find_Line_End(Line_End, Has_Lf);
+  if (Found != Line) {
+    return Found;
+  }
+  char* First = Buffer.get() + Start;
+  char* Last = Line_End + (Has_Lf ? 1 : 0);
+  if (Has_Lf) {
+    // Every further line that is whole in the buffer, up to a line with a NUL,
+    // which the next call tells of.
+    const char* Data_End = Buffer.get() + Stop;
+    if (Saw_Nul) {
+      const void* Nul = std::memchr(Last, '\0', static_cast<size_t>(Data_End - Last));
+      if (Nul != nullptr) {
+        Data_End = static_cast<const char*>(Nul);
+      }
+    }
+    for (const char* At = Data_End; At != Last; --At) {
+      if (At[-1] == '\n') {
+        Last += At - Last;
+        break;
+      }
+    }
+  }
+  Start = static_cast<size_t>(Last - Buffer.get());
+  Last_Had_Lf = Has_Lf;
+  Lines = std::string_view(First, static_cast<size_t>(Last - First));
+  return Line;
+}
+
 // The first byte of the line at Start that is neither a space nor a CR (its LF
 // for a blank line), reading more as needed; EOF when the data ends first.
 int Text_Reader::Lead_Byte() {
@@ -232,20 +266,6 @@ bool Plainly_Led_Otherwise(const char* Line, const char* Data_End, char One,
   return *Line != '\r' || (Data_End - Line >= 2 && Line[1] == '\n');
 }
 
-// The LF bytes among the 64 at Block, one bit each.
-uint64_t Lf_Mask(const char* Block) {
-  const __m128i Lf = _mm_set1_epi8('\n');
-  uint64_t Mask = 0;
-  for (size_t Part = 0; Part < 4; ++Part) {
-    __m128i Bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
-    Mask |= static_cast<uint64_t>(
-                static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Lf))))
-            << (16 * Part);
-  }
-  return Mask;
-}
-
 }  // namespace
 #endif
 
@@ -267,8 +287,8 @@ const char* Text_Reader::Pass_Lines_In_Blocks(const char* Line, const char* Data
   }
   unsigned long Count = 0;
   bool Stopped = false;
-  // Buffer has a byte to spare after the data, so a line's first byte can be
-  // read even where the data ends.
+  // Buffer has bytes to spare after the data, so a line's first byte can be read
+  // even where the data ends.
   for (const char* Block = Line; !Stopped && Data_End - Block >= 64; Block += 64) {
     for (uint64_t Mask = Lf_Mask(Block); Mask != 0; Mask &= Mask - 1) {
       Line = Block + __builtin_ctzll(Mask) + 1;

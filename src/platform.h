@@ -66,6 +66,11 @@ class Text_Reader {
   // search need not even look at a line that cannot hold what it seeks.
   Result Read_Line_Led_By(char One, char Other, std::string_view& Text,
                           unsigned long& Passed);
+  // Read_Line for as many lines as are at hand, CRs and LFs left in: Lines
+  // holds whole lines, each ended by its LF but for a last line without one. At
+  // least a block of bytes after Lines can be read. For a reader that takes
+  // every line apart on its own.
+  Result Read_Lines(std::string_view& Lines);
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
   // After End: whether the last line delivered ended with its LF.
@@ -86,7 +91,7 @@ class Text_Reader {
   // Not a vector: its zero fill of a buffer that reads will fill anyway cost
   // more than the whole start-up of a single-ROM run.
   std::unique_ptr<char[]> Buffer;
-  size_t Capacity = 0;  // one byte more is there to spare
+  size_t Capacity = 0;  // a block more is there to spare
   size_t Start = 0;     // first unread byte
   size_t Stop = 0;      // one past the last byte of data in Buffer
   bool At_End = false;

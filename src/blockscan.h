@@ -1,0 +1,118 @@
+// Finding the bytes that matter in a database 64 at a time: the LFs that end its
+// lines, the semicolons that end its fields, and the CRs and tabs that need a
+// closer look. Bit I of a mask tells of byte I of the 64 at Block, all of which
+// must be readable.
+#ifndef ROMFORGE_BLOCKSCAN_H_
+#define ROMFORGE_BLOCKSCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+constexpr size_t Block_Size = 64;
+
+struct Block_Masks {
+  uint64_t Lf = 0;
+  uint64_t Semicolon = 0;
+  uint64_t Cr_Or_Tab = 0;
+};
+
+#if defined(__SSE2__)
+
+namespace Block_Scan_Detail {
+
+inline uint64_t Mask_Of(__m128i Matches, size_t Part) {
+  return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(Matches)))
+         << (16 * Part);
+}
+
+}  // namespace Block_Scan_Detail
+
+inline uint64_t Lf_Mask(const char* Block) {
+  const __m128i Lf = _mm_set1_epi8('\n');
+  uint64_t Mask = 0;
+  for (size_t Part = 0; Part < 4; ++Part) {
+    __m128i Bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+    Mask |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Lf), Part);
+  }
+  return Mask;
+}
+
+inline uint64_t Semicolon_Mask(const char* Block) {
+  const __m128i Semicolon = _mm_set1_epi8(';');
+  uint64_t Mask = 0;
+  for (size_t Part = 0; Part < 4; ++Part) {
+    __m128i Bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+    Mask |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Semicolon), Part);
+  }
+  return Mask;
+}
+
+inline Block_Masks Scan_Block(const char* Block) {
+  const __m128i Lf = _mm_set1_epi8('\n');
+  const __m128i Semicolon = _mm_set1_epi8(';');
+  // A tab (0x09) and a CR (0x0D) are the only bytes that are a CR once bit 2 is set.
+  const __m128i Bit_2 = _mm_set1_epi8(0x04);
+  const __m128i Cr = _mm_set1_epi8('\r');
+  Block_Masks Masks;
+  for (size_t Part = 0; Part < 4; ++Part) {
+    __m128i Bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+    Masks.Lf |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Lf), Part);
+    Masks.Semicolon |=
+        Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Semicolon), Part);
+    Masks.Cr_Or_Tab |= Block_Scan_Detail::Mask_Of(
+        _mm_cmpeq_epi8(_mm_or_si128(Bytes, Bit_2), Cr), Part);
+  }
+  return Masks;
+}
+
+#else
+
+inline Block_Masks Scan_Block(const char* Block) {
+  Block_Masks Masks;
+  for (size_t Index = 0; Index < Block_Size; ++Index) {
+    uint64_t Bit = uint64_t{1} << Index;
+    char Byte = Block[Index];
+    Masks.Lf |= Byte == '\n' ? Bit : 0;
+    Masks.Semicolon |= Byte == ';' ? Bit : 0;
+    Masks.Cr_Or_Tab |= Byte == '\r' || Byte == '\t' ? Bit : 0;
+  }
+  return Masks;
+}
+
+inline uint64_t Lf_Mask(const char* Block) {
+  return Scan_Block(Block).Lf;
+}
+
+inline uint64_t Semicolon_Mask(const char* Block) {
+  return Scan_Block(Block).Semicolon;
+}
+
+#endif
+
+// The index of the lowest set bit of a mask that is not 0.
+inline size_t Lowest_Bit(uint64_t Mask) {
+#if defined(__GNUC__)
+  return static_cast<size_t>(__builtin_ctzll(Mask));
+#else
+  size_t Index = 0;
+  while ((Mask & 1) == 0) {
+    Mask >>= 1;
+    ++Index;
+  }
+  return Index;
+#endif
+}
+
+// The bits below bit Count (Count at most 64).
+inline uint64_t Bits_Below(size_t Count) {
+  return Count >= Block_Size ? ~uint64_t{0} : (uint64_t{1} << Count) - 1;
+}
+
+#endif  // ROMFORGE_BLOCKSCAN_H_
