@@ -23,8 +23,9 @@ void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Va
                  unsigned long Line_Number) {
   const Field_Facts& Field = Fields[Index];
   if (Value.size() > Field.Size - 1) {
-    Fatal("Error: %s in line %lu of ROMFORGE.CFG is longer than %d characters!",
-          Field.Key, Line_Number, static_cast<int>(Field.Size - 1));
+    Fatal("Error: %.*s in line %lu of ROMFORGE.CFG is longer than %d characters!",
+          static_cast<int>(Field.Key.size()), Field.Key.data(), Line_Number,
+          static_cast<int>(Field.Size - 1));
   }
   Copy_Text(Field_Text(ConfigData, Index), Field.Size, Value);
 }
@@ -72,110 +73,11 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
   }
 }
 
-namespace {
-
-constexpr uint64_t Byte_At(const char* Text, size_t Index, size_t Shift) {
-  return static_cast<uint64_t>(static_cast<unsigned char>(Text[Index])) << (8 * Shift);
-}
-
-constexpr uint64_t Four_Bytes(const char* Text) {
-  return Byte_At(Text, 0, 0) | Byte_At(Text, 1, 1) | Byte_At(Text, 2, 2) |
-         Byte_At(Text, 3, 3);
-}
-
-constexpr size_t Most_Packed = 7;
-
-// A text of at most seven characters as one number, byte I of the text in byte I
-// of the number and its length in the top byte, so that a value is judged a
-// number at a time (the check of a large database judges every value). Two
-// loads that may overlap take it without a loop.
-constexpr uint64_t Packed(std::string_view Text) {
-  const char* Bytes = Text.data();
-  size_t Length = Text.size();
-  uint64_t Number = 0;
-  if (Length >= 4) {
-    Number = Four_Bytes(Bytes) | Four_Bytes(Bytes + Length - 4) << (8 * (Length - 4));
-  } else if (Length > 0) {
-    Number = Byte_At(Bytes, 0, 0) | Byte_At(Bytes, Length / 2, Length / 2) |
-             Byte_At(Bytes, Length - 1, Length - 1);
-  }
-  return Number | static_cast<uint64_t>(Length) << 56;
-}
-
-// Whether the text packed in Number (of at most seven characters) is digits only.
-constexpr bool Packed_Digits_Only(uint64_t Number) {
-  constexpr uint64_t Ones = 0x0101010101010101ULL;
-  constexpr uint64_t High_Bits = 0x80 * Ones;
-  size_t Length = static_cast<size_t>(Number >> 56);
-  uint64_t Lanes = High_Bits & ((uint64_t{1} << (8 * Length)) - 1);
-  uint64_t Seven_Bits = Number & (0x7F * Ones);
-  // Per byte, with no carry between bytes: its high bit tells whether the byte's
-  // low seven bits are at least '0', and not above '9'.
-  uint64_t At_Least_Zero = (Seven_Bits | High_Bits) - '0' * Ones;
-  uint64_t Above_Nine = Seven_Bits + (0x80 - '9' - 1) * Ones;
-  return Length > 0 && (At_Least_Zero & ~Above_Nine & ~Number & Lanes) == Lanes;
-}
-
-// The number that the digits packed in Number spell.
-constexpr long Packed_Number(uint64_t Number) {
-  long Value = 0;
-  for (size_t Index = 0; Index < static_cast<size_t>(Number >> 56); ++Index) {
-    Value = Value * 10 + static_cast<long>((Number >> (8 * Index)) & 0xFF) - '0';
-  }
-  return Value;
-}
-
-constexpr size_t Most_Choices = 11;
-
-struct Packed_Choices {
-  uint64_t Choice[Most_Choices] = {};
-  size_t Count = 0;
-};
-
-// The choices of every One_Of field, packed from the table as it is compiled.
-constexpr std::array<Packed_Choices, Field_Count> Pack_Choices() {
-  std::array<Packed_Choices, Field_Count> Result = {};
-  for (size_t Field = 0; Field < Field_Count; ++Field) {
-    std::string_view Choices = Fields[Field].Choices;
-    while (!Choices.empty() && Result[Field].Count < Most_Choices) {
-      size_t Comma = Choices.find(", ");
-      Result[Field].Choice[Result[Field].Count++] = Packed(Choices.substr(0, Comma));
-      Choices.remove_prefix(Comma == std::string_view::npos ? Choices.size()
-                                                            : Comma + 2);
-    }
-  }
-  return Result;
-}
-constexpr std::array<Packed_Choices, Field_Count> All_Choices = Pack_Choices();
-
-}  // namespace
-
-bool Is_Valid_Value(size_t Index, std::string_view Value) {
-  const Field_Facts& Field = Fields[Index];
-  if (Field.Valid == Valid_Values::Any) {
-    return true;
-  }
-  if (Field.Valid == Valid_Values::Signed_Number && !Value.empty() &&
-      (Value[0] == '+' || Value[0] == '-')) {
-    Value.remove_prefix(1);
-  }
-  if (Value.size() > Most_Packed) {
-    long Number = 0;
-    return Field.Valid != Valid_Values::One_Of && Is_Whole_Number(Value, Number) &&
-           (Field.Maximum < 0 || Number <= Field.Maximum);
-  }
-  uint64_t Wanted = Packed(Value);
-  if (Field.Valid == Valid_Values::One_Of) {
-    const Packed_Choices& Choices = All_Choices[Index];
-    for (size_t Choice = 0; Choice < Choices.Count; ++Choice) {
-      if (Choices.Choice[Choice] == Wanted) {
-        return true;
-      }
-    }
-    return false;
-  }
-  return Packed_Digits_Only(Wanted) &&
-         (Field.Maximum < 0 || Packed_Number(Wanted) <= Field.Maximum);
+bool Value_Packing::Is_Long_Whole_Number(size_t Index, std::string_view Value) {
+  long Number = 0;
+  return Fields[Index].Valid != Valid_Values::One_Of &&
+         Is_Whole_Number(Value, Number) &&
+         (Fields[Index].Maximum < 0 || Number <= Fields[Index].Maximum);
 }
 
 int Is_Line_Of_Data(std::string_view CurrentLine) {

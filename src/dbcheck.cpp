@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "blockscan.h"
@@ -22,40 +23,91 @@ struct Quoted {
   std::string_view Value;
 };
 
-// One line of the report, appended to Out as it is built and ended when it goes
-// out of scope. The report is built in memory, as a large database can have a
-// problem on every record.
+// The report, built in memory and written out a large piece at a time, as a
+// large database can have a problem on every record.
+class Report_Text {
+ public:
+  void Add(std::string_view Text) {
+    if (Capacity - Length < Text.size()) {
+      Write_Out();
+      if (Text.size() > Capacity) {
+        std::fwrite(Text.data(), 1, Text.size(), stdout);
+        return;
+      }
+    }
+    Copy(Bytes.get() + Length, Text);
+    Length += Text.size();
+  }
+  void Write_Out() {
+    std::fwrite(Bytes.get(), 1, Length, stdout);
+    Length = 0;
+  }
+
+ private:
+  // Most pieces of a line are short: two copies of eight bytes that may
+  // overlap beat a call to copy them.
+  static void Copy(char* To, std::string_view Text) {
+    size_t Size = Text.size();
+    if (Size >= 8 && Size <= 16) {
+      std::memcpy(To, Text.data(), 8);
+      std::memcpy(To + Size - 8, Text.data() + Size - 8, 8);
+    } else if (Size >= 4 && Size < 8) {
+      std::memcpy(To, Text.data(), 4);
+      std::memcpy(To + Size - 4, Text.data() + Size - 4, 4);
+    } else {
+      std::memcpy(To, Text.data(), Size);
+    }
+  }
+
+  static constexpr size_t Capacity = size_t{64} * 1024;
+  std::unique_ptr<char[]> Bytes{new char[Capacity]};
+  size_t Length = 0;
+};
+
+// One line of the report, added as it is built and ended when it goes out of
+// scope.
 class Report_Line {
  public:
-  Report_Line(std::string& Out, unsigned long Line, const char* Kind) : Out(Out) {
+  Report_Line(Report_Text& Out, unsigned long Line, std::string_view Kind) : Out(Out) {
     *this << Database_Name << ':' << Line << ": " << Kind << ": ";
   }
   Report_Line(const Report_Line&) = delete;
   Report_Line& operator=(const Report_Line&) = delete;
-  ~Report_Line() { Out += '\n'; }
+  ~Report_Line() { Out.Add("\n"); }
 
   Report_Line& operator<<(std::string_view Text) {
-    Out.append(Text);
+    Out.Add(Text);
     return *this;
   }
   Report_Line& operator<<(char Letter) {
-    Out += Letter;
+    Out.Add(std::string_view(&Letter, 1));
     return *this;
   }
   Report_Line& operator<<(unsigned long Number) {
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char Digits[24];
     char* First = Digits + sizeof Digits;
-    do {
-      *--First = static_cast<char>('0' + Number % 10);
-      Number /= 10;
-    } while (Number != 0);
-    Out.append(First, static_cast<size_t>(Digits + sizeof Digits - First));
+    for (; Number >= 100; Number /= 100) {
+      First -= 2;
+      std::memcpy(First, Pairs + 2 * (Number % 100), 2);
+    }
+    if (Number >= 10) {
+      First -= 2;
+      std::memcpy(First, Pairs + 2 * Number, 2);
+    } else {
+      *--First = static_cast<char>('0' + Number);
+    }
+    Out.Add(
+        std::string_view(First, static_cast<size_t>(Digits + sizeof Digits - First)));
     return *this;
   }
   Report_Line& operator<<(const Quoted& Text);
 
  private:
-  std::string& Out;
+  Report_Text& Out;
 };
 
 // The property files the records write, by their names in upper case (as file
@@ -76,7 +128,7 @@ class Written_Files {
   static constexpr unsigned Place_Bits = 40;
   static constexpr uint64_t Place_Mask = (uint64_t{1} << Place_Bits) - 1;
 
-  static uint64_t Hash(const char* Folded, size_t Length);
+  static uint64_t Hash(std::string_view Folded);
   // Entries sit in chunks, so that no entry moves as more come; the place of
   // an entry is its chunk's number times Chunk_Size plus its offset there.
   struct Chunk {
@@ -87,156 +139,99 @@ class Written_Files {
   const char* Entry(uint64_t Place) const {
     return Chunks[Place / Chunk_Size].Bytes.get() + Place % Chunk_Size;
   }
-  uint64_t Add_Entry(std::string_view Name, unsigned long Line);
+  static std::string_view Name_Of(const char* Entry);
+  void Make_Room(size_t Size);
   void Insert(uint64_t Hash, uint64_t Place);
   void Grow();
 
   std::vector<uint64_t> Slots = std::vector<uint64_t>(1024);
   size_t Used = 0;
   std::vector<Chunk> Chunks;
-  std::string Folded;  // the name at hand, in upper case
 };
 
-// The semicolons of one line, found a block at a time as the fields are taken.
-class Semicolons {
- public:
-  // A block of bytes after Line can be read; First_Block is the semicolon
-  // mask of its first block.
-  Semicolons(std::string_view Line, uint64_t First_Block)
-      : Line(Line), Mask(First_Block) {}
-
-  // The position of the first semicolon at or after From, or the line's size.
-  size_t operator()(std::string_view, size_t From) {
-    while (From < Line.size()) {
-      size_t Block = From - From % Block_Size;
-      if (Block != Base) {
-        Base = Block;
-        Mask = Semicolon_Mask(Line.data() + Base);
-      }
-      uint64_t Ahead = Mask & ~Bits_Below(From - Base);
-      if (Ahead != 0) {
-        return std::min(Base + Lowest_Bit(Ahead), Line.size());
-      }
-      From = Base + Block_Size;
+uint64_t Written_Files::Hash(std::string_view Folded) {
+  constexpr uint64_t Odd = 0x9E3779B97F4A7C15ULL;
+  auto Mix = [](uint64_t Hash, uint64_t Word) {
+    Hash = (Hash ^ Word) * Odd;
+    return Hash ^ (Hash >> 29);
+  };
+  const char* Bytes = Folded.data();
+  size_t Length = Folded.size();
+  uint64_t Hash = Length;
+  uint64_t Word = 0;
+  if (Length >= 8) {
+    // Eight bytes at a time, the last eight perhaps overlapping those before.
+    for (size_t At = 0; At + 8 < Length; At += 8) {
+      std::memcpy(&Word, Bytes + At, 8);
+      Hash = Mix(Hash, Word);
     }
-    return Line.size();
+    std::memcpy(&Word, Bytes + Length - 8, 8);
+  } else if (Length >= 4) {
+    uint32_t First = 0;
+    uint32_t Last = 0;
+    std::memcpy(&First, Bytes, 4);
+    std::memcpy(&Last, Bytes + Length - 4, 4);
+    Word = First | static_cast<uint64_t>(Last) << 32;
+  } else if (Length > 0) {
+    Word = static_cast<unsigned char>(Bytes[0]) |
+           static_cast<uint64_t>(static_cast<unsigned char>(Bytes[Length / 2])) << 8 |
+           static_cast<uint64_t>(static_cast<unsigned char>(Bytes[Length - 1])) << 16;
   }
-
- private:
-  std::string_view Line;
-  size_t Base = 0;  // where the block of Mask starts
-  uint64_t Mask;
-};
-
-class Database_Check {
- public:
-  int Run();
-
- private:
-  Report_Line Error(unsigned long Line);
-  Report_Line Warning(unsigned long Line);
-  bool Next_Lines(std::string_view& Lines);
-  const char* Check_Raw_Line(const char* Line, const char* Lines_End);
-  void Check_Line(std::string_view Text, uint64_t First_Semicolons, bool Unusual);
-  void Check_Line_Text(std::string_view Text);
-  bool Check_Fields(std::string_view Text, Semicolons& Find, size_t First, size_t Last);
-  void Check_Value(size_t Index, std::string_view Value);
-  void Check_Image(std::string_view Image);
-  void Write_Out();
-
-  Cart_Database romforge_cfg;
-  bool Stopped = false;  // a NUL byte or a read error: nothing after it is read
-  bool Second_Line_Due = false;
-  unsigned long Record_Line = 0;  // the first line of the record at hand
-  std::string_view Values[Field_Count];
-  unsigned long Records = 0;
-  unsigned long Errors = 0;
-  unsigned long Warnings = 0;
-  Written_Files Written;
-  std::string Out;
-  // A line with its CRs dropped, and a block to spare after it.
-  std::unique_ptr<char[]> Scratch;
-  size_t Scratch_Size = 0;
-};
-
-Report_Line& Report_Line::operator<<(const Quoted& Text) {
-  Out += '"';
-  for (char Letter : Text.Value) {
-    if (Letter == '\t') {
-      Out += "\\t";
-    } else if (Letter == '"' || Letter == '\\') {
-      Out += '\\';
-      Out += Letter;
-    } else if (static_cast<unsigned char>(Letter) < 0x20 || Letter == 0x7F) {
-      char Escape[8];
-      std::snprintf(Escape, sizeof Escape, "\\x%02X",
-                    static_cast<unsigned char>(Letter));
-      Out += Escape;
-    } else {
-      Out += Letter;
-    }
-  }
-  Out += '"';
-  return *this;
+  return Mix(Mix(Hash, Word), 0);
 }
 
-uint64_t Written_Files::Hash(const char* Folded, size_t Length) {
-  uint64_t Hash = 14695981039346656037ULL;  // FNV-1a
-  for (size_t Index = 0; Index < Length; ++Index) {
-    Hash = (Hash ^ static_cast<unsigned char>(Folded[Index])) * 1099511628211ULL;
-  }
-  return Hash;
+std::string_view Written_Files::Name_Of(const char* Entry) {
+  uint32_t Length = 0;
+  std::memcpy(&Length, Entry + 8, sizeof Length);
+  return std::string_view(Entry + Header_Size, Length);
 }
 
 unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
-  Folded.resize(Name.size());
+  // The entry is made where it would go, and kept only if the name is new.
+  size_t Size = Header_Size + Name.size();
+  Make_Room(Size);
+  Chunk& Last = Chunks.back();
+  char* Made = Last.Bytes.get() + Last.Used;
+  uint64_t Line_Bytes = Line;
+  auto Length = static_cast<uint32_t>(Name.size());
+  std::memcpy(Made, &Line_Bytes, sizeof Line_Bytes);
+  std::memcpy(Made + 8, &Length, sizeof Length);
   for (size_t Index = 0; Index < Name.size(); ++Index) {
-    Folded[Index] = Upper_Case(Name[Index]);
+    Made[Header_Size + Index] = Upper_Case(Name[Index]);
   }
-  uint64_t Name_Hash = Hash(Folded.data(), Folded.size());
+  std::string_view Folded = Name_Of(Made);
+  uint64_t Name_Hash = Hash(Folded);
   uint64_t Tag = Name_Hash >> Place_Bits;
   size_t Mask = Slots.size() - 1;
   for (size_t At = Name_Hash & Mask; Slots[At] != 0; At = (At + 1) & Mask) {
-    if (Slots[At] >> Place_Bits != Tag) {
-      continue;
-    }
     const char* Found = Entry((Slots[At] & Place_Mask) - 1);
-    uint32_t Length = 0;
-    std::memcpy(&Length, Found + 8, 4);
-    if (Length == Folded.size() &&
-        std::memcmp(Found + Header_Size, Folded.data(), Length) == 0) {
-      unsigned long First = 0;
+    if (Slots[At] >> Place_Bits == Tag && Name_Of(Found) == Folded) {
+      uint64_t First = 0;
       std::memcpy(&First, Found, sizeof First);
-      return First;
+      return static_cast<unsigned long>(First);
     }
   }
-  Insert(Name_Hash, Add_Entry(Folded, Line));
-  if (++Used * 4 > Slots.size() * 3) {
+  Insert(Name_Hash, (Chunks.size() - 1) * Chunk_Size + Last.Used);
+  Last.Used += Size;
+  // Linear probing stays short up to four fifths full.
+  if (++Used * 5 > Slots.size() * 4) {
     Grow();
   }
   return Line;
 }
 
-uint64_t Written_Files::Add_Entry(std::string_view Name, unsigned long Line) {
-  size_t Size = Header_Size + Name.size();
-  if (Chunks.empty() || Chunks.back().Used + Size > Chunks.back().Capacity) {
-    if (Name.size() > UINT32_MAX || (Chunks.size() + 1) * Chunk_Size > Place_Mask) {
-      throw std::bad_alloc();  // more than any memory holds
-    }
-    // An entry larger than a chunk has one of its own.
-    size_t Capacity = Size > Chunk_Size ? Size : Chunk_Size;
-    Chunks.push_back({std::unique_ptr<char[]>(new char[Capacity]), Capacity, 0});
+// Room for an entry of Size bytes at the end of the last chunk.
+void Written_Files::Make_Room(size_t Size) {
+  if (!Chunks.empty() && Chunks.back().Used + Size <= Chunks.back().Capacity) {
+    return;
   }
-  Chunk& Last = Chunks.back();
-  char* Place = Last.Bytes.get() + Last.Used;
-  uint64_t Line_Bytes = Line;
-  auto Length = static_cast<uint32_t>(Name.size());
-  std::memcpy(Place, &Line_Bytes, 8);
-  std::memcpy(Place + 8, &Length, 4);
-  std::memcpy(Place + Header_Size, Name.data(), Name.size());
-  uint64_t Added = (Chunks.size() - 1) * Chunk_Size + Last.Used;
-  Last.Used += Size;
-  return Added;
+  if (Size - Header_Size > UINT32_MAX ||
+      (Chunks.size() + 1) * Chunk_Size > Place_Mask) {
+    throw std::bad_alloc();  // more than any memory holds
+  }
+  // An entry larger than a chunk has one of its own.
+  size_t Capacity = Size > Chunk_Size ? Size : Chunk_Size;
+  Chunks.push_back({std::unique_ptr<char[]>(new char[Capacity]), Capacity, 0});
 }
 
 void Written_Files::Insert(uint64_t Hash, uint64_t Place) {
@@ -253,13 +248,113 @@ void Written_Files::Grow() {
   Slots.assign(Slots.size() * 2, 0);
   for (size_t Index = 0; Index < Chunks.size(); ++Index) {
     for (size_t Offset = 0; Offset < Chunks[Index].Used;) {
-      const char* Found = Chunks[Index].Bytes.get() + Offset;
-      uint32_t Length = 0;
-      std::memcpy(&Length, Found + 8, 4);
-      Insert(Hash(Found + Header_Size, Length), Index * Chunk_Size + Offset);
-      Offset += Header_Size + Length;
+      std::string_view Name = Name_Of(Chunks[Index].Bytes.get() + Offset);
+      Insert(Hash(Name), Index * Chunk_Size + Offset);
+      Offset += Header_Size + Name.size();
     }
   }
+}
+
+// The semicolons of one line in their order, found a block at a time as the
+// fields are taken.
+class Semicolons {
+ public:
+  // A block of bytes after Line can be read; First_Block is the semicolon
+  // mask of its first block.
+  Semicolons(std::string_view Line, uint64_t First_Block)
+      : Line(Line), Mask(First_Block) {}
+
+  // The next semicolon, or the line's size when there is none. Fields are
+  // taken in their order, so it is the first at or after any field's start.
+  size_t operator()(std::string_view /*Line*/, size_t /*From*/) {
+    if (Mask == 0 && !Next_Block()) {
+      return Line.size();
+    }
+    size_t Semicolon = Base + Lowest_Bit(Mask);
+    Mask &= Mask - 1;
+    return std::min(Semicolon, Line.size());
+  }
+
+ private:
+  // Moves on to the next block that holds a semicolon; false when none does.
+  bool Next_Block() {
+    do {
+      Base += Block_Size;
+      if (Base >= Line.size()) {
+        return false;
+      }
+      Mask = Semicolon_Mask(Line.data() + Base);
+    } while (Mask == 0);
+    return true;
+  }
+
+  std::string_view Line;
+  size_t Base = 0;  // where the block of Mask starts
+  uint64_t Mask;
+};
+
+class Database_Check {
+ public:
+  int Run();
+
+ private:
+  Report_Line Error(unsigned long Line);
+  Report_Line Warning(unsigned long Line);
+  bool Next_Lines(std::string_view& Lines);
+  const char* Check_Raw_Line(const char* Line, const char* Lines_End);
+  void Check_Line(std::string_view Text, uint64_t First_Semicolons, bool Unusual);
+  void Check_Line_Text(std::string_view Text);
+  template <size_t First, size_t... Index>
+  bool Check_Fields(std::string_view Text, std::index_sequence<Index...> Fields_Taken,
+                    Semicolons& Find);
+  template <size_t Index>
+  bool Check_Field(std::string_view Text, size_t& PtrLine, Semicolons& Find);
+  void Report_Missing(size_t Index);
+  void Report_Value(size_t Index, std::string_view Value);
+  void Check_Image(std::string_view Image);
+
+  Cart_Database romforge_cfg;
+  bool Stopped = false;  // a NUL byte or a read error: nothing after it is read
+  bool Second_Line_Due = false;
+  unsigned long Record_Line = 0;  // the first line of the record at hand
+  std::string_view Values[Field_Count];
+  unsigned long Records = 0;
+  unsigned long Errors = 0;
+  unsigned long Warnings = 0;
+  Written_Files Written;
+  Report_Text Out;
+  // A line with its CRs dropped, and a block to spare after it.
+  std::unique_ptr<char[]> Scratch;
+  size_t Scratch_Size = 0;
+};
+
+Report_Line& Report_Line::operator<<(const Quoted& Text) {
+  *this << '"';
+  std::string_view Rest = Text.Value;
+  while (!Rest.empty()) {
+    // The longest part that is shown as it is, then one byte as an escape.
+    size_t Plain = 0;
+    while (Plain < Rest.size() && static_cast<unsigned char>(Rest[Plain]) >= 0x20 &&
+           Rest[Plain] != 0x7F && Rest[Plain] != '"' && Rest[Plain] != '\\') {
+      ++Plain;
+    }
+    *this << Rest.substr(0, Plain);
+    if (Plain == Rest.size()) {
+      break;
+    }
+    char Letter = Rest[Plain];
+    if (Letter == '\t') {
+      *this << "\\t";
+    } else if (Letter == '"' || Letter == '\\') {
+      *this << '\\' << Letter;
+    } else {
+      const char* Hex = "0123456789ABCDEF";
+      auto Byte = static_cast<unsigned char>(Letter);
+      *this << "\\x" << Hex[Byte >> 4] << Hex[Byte & 0xF];
+    }
+    Rest.remove_prefix(Plain + 1);
+  }
+  return *this << '"';
 }
 
 std::string_view Without_Trailing_Spaces(std::string_view Text) {
@@ -279,11 +374,6 @@ Report_Line Database_Check::Error(unsigned long Line) {
 Report_Line Database_Check::Warning(unsigned long Line) {
   ++Warnings;
   return Report_Line(Out, Line, "warning");
-}
-
-void Database_Check::Write_Out() {
-  std::fwrite(Out.data(), 1, Out.size(), stdout);
-  Out.clear();
 }
 
 // The next lines, as the batch run reads them; false at the end of the data, or
@@ -373,17 +463,15 @@ void Database_Check::Check_Line(std::string_view Text, uint64_t First_Semicolons
   if (!Second_Line_Due) {
     ++Records;
     Record_Line = romforge_cfg.Line_Number;
-    if (Check_Fields(Text, Find, 0, First_Line_Fields)) {
+    if (Check_Fields<0>(Text, std::make_index_sequence<First_Line_Fields>(), Find)) {
       Check_Image(Values[Cartridge_Image]);
     }
     Second_Line_Due = true;
     return;
   }
-  Check_Fields(Text, Find, First_Line_Fields, Field_Count);
+  Check_Fields<First_Line_Fields>(
+      Text, std::make_index_sequence<Field_Count - First_Line_Fields>(), Find);
   Second_Line_Due = false;
-  if (Out.size() > 65536) {
-    Write_Out();
-  }
 }
 
 void Database_Check::Check_Line_Text(std::string_view Text) {
@@ -400,7 +488,13 @@ void Database_Check::Check_Line_Text(std::string_view Text) {
   }
 }
 
-void Database_Check::Check_Value(size_t Index, std::string_view Value) {
+void Database_Check::Report_Missing(size_t Index) {
+  Error(romforge_cfg.Line_Number)
+      << Fields[Index].Key << " is missing: the line ends before its semicolon";
+}
+
+// Tells what is wrong with a value that is not plainly right.
+void Database_Check::Report_Value(size_t Index, std::string_view Value) {
   const Field_Facts& Field = Fields[Index];
   unsigned long Line = romforge_cfg.Line_Number;
   if (Value.size() > Field.Size - 1) {
@@ -437,23 +531,42 @@ void Database_Check::Check_Value(size_t Index, std::string_view Value) {
   }
 }
 
-// Takes fields First to Last (not included) from a record's line into Values and
-// checks each; false when the line has fewer.
-bool Database_Check::Check_Fields(std::string_view Text, Semicolons& Find, size_t First,
-                                  size_t Last) {
+// Takes field Index from a record's line into Values and checks it; false when
+// the line holds no more fields. Each field has its own copy, with its facts
+// folded in, as every value of a large database is judged here.
+template <size_t Index>
+__attribute__((always_inline)) inline bool Database_Check::Check_Field(
+    std::string_view Text, size_t& PtrLine, Semicolons& Find) {
+  std::string_view& Value = Values[Index];
+  if (!Take_Field(Text, PtrLine, Value, Find)) {
+    Report_Missing(Index);
+    return false;
+  }
+  // The reader leaves a block after every line that can be read.
+  if (Value.size() > Fields[Index].Size - 1 ||
+      (!Value.empty() && Value.back() == ' ') ||
+      !Value_Packing::Is_Valid_Value_Packed_By(Index, Value,
+                                               Value_Packing::Packed_Reading_Ahead)) {
+    Report_Value(Index, Value);
+  }
+  return true;
+}
+
+// Takes the fields First + Index from a record's line into Values and checks
+// them; false when the line has fewer.
+template <size_t First, size_t... Index>
+bool Database_Check::Check_Fields(std::string_view Text,
+                                  std::index_sequence<Index...> /*Fields_Taken*/,
+                                  Semicolons& Find) {
   size_t PtrLine = 0;
-  for (size_t Index = First; Index < Last; ++Index) {
-    if (!Take_Field(Text, PtrLine, Values[Index], Find)) {
-      Error(romforge_cfg.Line_Number)
-          << Fields[Index].Key << " is missing: the line ends before its semicolon";
-      return false;
-    }
-    Check_Value(Index, Values[Index]);
+  if (!(Check_Field<First + Index>(Text, PtrLine, Find) && ...)) {
+    return false;
   }
   std::string_view Rest = Text.substr(PtrLine);
   if (Rest.find_first_not_of(' ') != std::string_view::npos) {
+    constexpr size_t Last = First + sizeof...(Index) - 1;
     Warning(romforge_cfg.Line_Number)
-        << "the text after " << Fields[Last - 1].Key << " is ignored: " << Quoted{Rest};
+        << "the text after " << Fields[Last].Key << " is ignored: " << Quoted{Rest};
   }
   return true;
 }
@@ -508,7 +621,7 @@ int Database_Check::Run() {
                        << (Ignored == 1 ? " byte after the end mark 0x1A is ignored"
                                         : " bytes after the end mark 0x1A are ignored");
   }
-  Write_Out();
+  Out.Write_Out();
   std::printf("%s: %lu record%s, %lu error%s, %lu warning%s\n", Database_Name, Records,
               Plural(Records), Errors, Plural(Errors), Warnings, Plural(Warnings));
   return Errors > 0 ? 1 : 0;

@@ -33,18 +33,6 @@ void Exit_Program(int Status) {
 #endif
 }
 
-bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
-  if (Left.size() != Right.size()) {
-    return false;
-  }
-  for (size_t Index = 0; Index < Left.size(); ++Index) {
-    if (Upper_Case(Left[Index]) != Upper_Case(Right[Index])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 namespace {
 #if defined(ROMFORGE_FUZZING)
 constexpr size_t Read_Size = 64;  // small reads put lines across their edges

@@ -115,7 +115,17 @@ inline char Upper_Case(char Letter) {
 }
 
 // Whether Left and Right are the same text but for the case of letters a to z.
-bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right);
+inline bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
+  if (Left.size() != Right.size()) {
+    return false;
+  }
+  for (size_t Index = 0; Index < Left.size(); ++Index) {
+    if (Upper_Case(Left[Index]) != Upper_Case(Right[Index])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
