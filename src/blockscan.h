@@ -14,6 +14,14 @@
 
 constexpr size_t Block_Size = 64;
 
+// For the few small functions that the check of a large database runs for every
+// value: taken into their callers even where the compiler would rather not.
+#if defined(__GNUC__)
+#define ROMFORGE_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ROMFORGE_ALWAYS_INLINE inline
+#endif
+
 struct Block_Masks {
   uint64_t Lf = 0;
   uint64_t Semicolon = 0;
@@ -95,6 +103,15 @@ inline uint64_t Semicolon_Mask(const char* Block) {
 }
 
 #endif
+
+// Asks for the cache line at Address, which is read soon.
+inline void Prefetch(const void* Address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(Address);
+#else
+  (void)Address;
+#endif
+}
 
 // The index of the lowest set bit of a mask that is not 0.
 inline size_t Lowest_Bit(uint64_t Mask) {

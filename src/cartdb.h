@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "blockscan.h"
 #include "fields.h"
 #include "platform.h"
 
@@ -28,9 +29,9 @@ int Is_Line_Of_Data(std::string_view CurrentLine);
 // of the first semicolon at or after From, or the line's size: the check of a
 // large database finds them a block at a time.
 template <typename Semicolon_Search>
-__attribute__((always_inline)) inline bool Take_Field(
-    std::string_view CurrentLine, size_t& PtrLine, std::string_view& Parameter,
-    Semicolon_Search&& Find_Semicolon) {
+ROMFORGE_ALWAYS_INLINE bool Take_Field(std::string_view CurrentLine, size_t& PtrLine,
+                                       std::string_view& Parameter,
+                                       Semicolon_Search&& Find_Semicolon) {
   size_t First = PtrLine;
   while (First < CurrentLine.size() && CurrentLine[First] == ' ') {
     ++First;
@@ -39,7 +40,7 @@ __attribute__((always_inline)) inline bool Take_Field(
   if (Semicolon == CurrentLine.size()) {
     return false;
   }
-  Parameter = CurrentLine.substr(First, Semicolon - First);
+  Parameter = std::string_view(CurrentLine.data() + First, Semicolon - First);
   PtrLine = Semicolon + 1;
   return true;
 }

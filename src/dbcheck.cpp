@@ -1,6 +1,7 @@
 #include "dbcheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,62 +28,47 @@ struct Quoted {
 // large database can have a problem on every record.
 class Report_Text {
  public:
-  void Add(std::string_view Text) {
-    if (Capacity - Length < Text.size()) {
-      Write_Out();
-      if (Text.size() > Capacity) {
-        std::fwrite(Text.data(), 1, Text.size(), stdout);
-        return;
-      }
-    }
-    Copy(Bytes.get() + Length, Text);
-    Length += Text.size();
-  }
-  void Write_Out() {
-    std::fwrite(Bytes.get(), 1, Length, stdout);
+  // Writes out what is built, up to At.
+  void Write_Out(const char* At) {
+    std::fwrite(Bytes.get(), 1, static_cast<size_t>(At - Bytes.get()), stdout);
     Length = 0;
   }
+  void Write_Out() { Write_Out(Bytes.get() + Length); }
 
  private:
-  // Most pieces of a line are short: two copies of eight bytes that may
-  // overlap beat a call to copy them.
-  static void Copy(char* To, std::string_view Text) {
-    size_t Size = Text.size();
-    if (Size >= 8 && Size <= 16) {
-      std::memcpy(To, Text.data(), 8);
-      std::memcpy(To + Size - 8, Text.data() + Size - 8, 8);
-    } else if (Size >= 4 && Size < 8) {
-      std::memcpy(To, Text.data(), 4);
-      std::memcpy(To + Size - 4, Text.data() + Size - 4, 4);
-    } else {
-      std::memcpy(To, Text.data(), Size);
-    }
-  }
-
+  friend class Report_Line;
   static constexpr size_t Capacity = size_t{64} * 1024;
   std::unique_ptr<char[]> Bytes{new char[Capacity]};
   size_t Length = 0;
 };
 
 // One line of the report, added as it is built and ended when it goes out of
-// scope.
+// scope. Its pieces are copied straight into the report's buffer.
 class Report_Line {
  public:
-  Report_Line(Report_Text& Out, unsigned long Line, std::string_view Kind) : Out(Out) {
+  Report_Line(Report_Text& Out, unsigned long Line, std::string_view Kind)
+      : Out(Out),
+        At(Out.Bytes.get() + Out.Length),
+        Limit(Out.Bytes.get() + Report_Text::Capacity) {
     *this << Database_Name << ':' << Line << ": " << Kind << ": ";
   }
   Report_Line(const Report_Line&) = delete;
   Report_Line& operator=(const Report_Line&) = delete;
-  ~Report_Line() { Out.Add("\n"); }
+  ~Report_Line() {
+    *this << '\n';
+    Out.Length = static_cast<size_t>(At - Out.Bytes.get());
+  }
 
   Report_Line& operator<<(std::string_view Text) {
-    Out.Add(Text);
+    if (static_cast<size_t>(Limit - At) < Text.size()) {
+      Add_Long(Text);
+    } else {
+      Copy(At, Text);
+      At += Text.size();
+    }
     return *this;
   }
-  Report_Line& operator<<(char Letter) {
-    Out.Add(std::string_view(&Letter, 1));
-    return *this;
-  }
+  Report_Line& operator<<(char Letter) { return *this << std::string_view(&Letter, 1); }
   Report_Line& operator<<(unsigned long Number) {
     static constexpr char Pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -100,14 +86,43 @@ class Report_Line {
     } else {
       *--First = static_cast<char>('0' + Number);
     }
-    Out.Add(
-        std::string_view(First, static_cast<size_t>(Digits + sizeof Digits - First)));
-    return *this;
+    return *this << std::string_view(
+               First, static_cast<size_t>(Digits + sizeof Digits - First));
   }
   Report_Line& operator<<(const Quoted& Text);
 
  private:
+  // Most pieces of a line are short: two copies of eight bytes that may
+  // overlap beat a call to copy them.
+  static void Copy(char* To, std::string_view Text) {
+    size_t Size = Text.size();
+    if (Size >= 8 && Size <= 16) {
+      std::memcpy(To, Text.data(), 8);
+      std::memcpy(To + Size - 8, Text.data() + Size - 8, 8);
+    } else if (Size >= 4 && Size < 8) {
+      std::memcpy(To, Text.data(), 4);
+      std::memcpy(To + Size - 4, Text.data() + Size - 4, 4);
+    } else {
+      std::memcpy(To, Text.data(), Size);
+    }
+  }
+
+  // A piece with no room left for it: what is built is written out first, and
+  // a piece larger than the buffer goes out at once.
+  void Add_Long(std::string_view Text) {
+    Out.Write_Out(At);
+    At = Out.Bytes.get();
+    if (Text.size() >= Report_Text::Capacity) {
+      std::fwrite(Text.data(), 1, Text.size(), stdout);
+    } else {
+      std::memcpy(At, Text.data(), Text.size());
+      At += Text.size();
+    }
+  }
+
   Report_Text& Out;
+  char* At;     // where the next byte goes
+  char* Limit;  // where the buffer ends
 };
 
 // The property files the records write, by their names in upper case (as file
@@ -116,19 +131,26 @@ class Report_Line {
 // small: a slot is a number, and the names are kept one after the other.
 class Written_Files {
  public:
-  // The line of the first record that writes Name; Line when it is this one.
-  unsigned long First_Writer(std::string_view Name, unsigned long Line);
+  // Takes the name at hand, of the record at Line, and fetches what its
+  // search will look at while the caller does other work. Eight bytes after
+  // Name can be read.
+  void Take(std::string_view Name, unsigned long Line);
+  // The line of the first record that writes the name at hand: its own line
+  // when the name is new, which is then kept.
+  unsigned long First_Writer();
 
  private:
   // An entry: the line (8 bytes), the length of the name (4), the name.
   static constexpr size_t Header_Size = 12;
   static constexpr size_t Chunk_Size = size_t{1} << 20;
-  // A slot: 0 when free, else the top bits of the name's hash over one more
-  // than the place of its entry.
-  static constexpr unsigned Place_Bits = 40;
-  static constexpr uint64_t Place_Mask = (uint64_t{1} << Place_Bits) - 1;
 
   static uint64_t Hash(std::string_view Folded);
+  // A slot's tag: a byte of its name's hash that is never 0, which marks a
+  // free slot.
+  static uint8_t Tag_Of(uint64_t Hash) {
+    auto Tag = static_cast<uint8_t>(Hash >> 56);
+    return Tag == 0 ? 1 : Tag;
+  }
   // Entries sit in chunks, so that no entry moves as more come; the place of
   // an entry is its chunk's number times Chunk_Size plus its offset there.
   struct Chunk {
@@ -144,9 +166,14 @@ class Written_Files {
   void Insert(uint64_t Hash, uint64_t Place);
   void Grow();
 
-  std::vector<uint64_t> Slots = std::vector<uint64_t>(1024);
+  // Each slot has a tag and a place. The tags are a byte each, so that they
+  // stay in the cache, and a search reads a place only where a tag matches.
+  std::vector<uint8_t> Tags = std::vector<uint8_t>(1024);
+  std::vector<uint64_t> Places = std::vector<uint64_t>(1024);
   size_t Used = 0;
   std::vector<Chunk> Chunks;
+  uint64_t Taken_Hash = 0;  // of the name at hand
+  size_t Taken_Size = 0;    // of its entry
 };
 
 uint64_t Written_Files::Hash(std::string_view Folded) {
@@ -186,38 +213,59 @@ std::string_view Written_Files::Name_Of(const char* Entry) {
   return std::string_view(Entry + Header_Size, Length);
 }
 
-unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
+void Written_Files::Take(std::string_view Name, unsigned long Line) {
   // The entry is made where it would go, and kept only if the name is new.
-  size_t Size = Header_Size + Name.size();
-  Make_Room(Size);
+  Taken_Size = Header_Size + Name.size();
+  Make_Room(Taken_Size + 8);
   Chunk& Last = Chunks.back();
   char* Made = Last.Bytes.get() + Last.Used;
   uint64_t Line_Bytes = Line;
   auto Length = static_cast<uint32_t>(Name.size());
   std::memcpy(Made, &Line_Bytes, sizeof Line_Bytes);
   std::memcpy(Made + 8, &Length, sizeof Length);
-  for (size_t Index = 0; Index < Name.size(); ++Index) {
-    Made[Header_Size + Index] = Upper_Case(Name[Index]);
+  // Eight bytes at a time, each letter a to z less 0x20: the bytes past the
+  // name, read and written too, are there to spare.
+  constexpr uint64_t Ones = 0x0101010101010101ULL;
+  for (size_t At = 0; At < Name.size(); At += 8) {
+    uint64_t Word = 0;
+    std::memcpy(&Word, Name.data() + At, sizeof Word);
+    uint64_t Seven_Bits = Word & (0x7F * Ones);
+    uint64_t From_A = Seven_Bits + (0x80 - 'a') * Ones;
+    uint64_t Past_Z = Seven_Bits + (0x80 - 'z' - 1) * Ones;
+    Word -= (From_A & ~Past_Z & ~Word & (0x80 * Ones)) >> 2;
+    std::memcpy(Made + Header_Size + At, &Word, sizeof Word);
   }
+  Taken_Hash = Hash(Name_Of(Made));
+  Prefetch(&Tags[Taken_Hash & (Tags.size() - 1)]);
+}
+
+unsigned long Written_Files::First_Writer() {
+  Chunk& Last = Chunks.back();
+  const char* Made = Last.Bytes.get() + Last.Used;
   std::string_view Folded = Name_Of(Made);
-  uint64_t Name_Hash = Hash(Folded);
-  uint64_t Tag = Name_Hash >> Place_Bits;
-  size_t Mask = Slots.size() - 1;
-  for (size_t At = Name_Hash & Mask; Slots[At] != 0; At = (At + 1) & Mask) {
-    const char* Found = Entry((Slots[At] & Place_Mask) - 1);
-    if (Slots[At] >> Place_Bits == Tag && Name_Of(Found) == Folded) {
-      uint64_t First = 0;
-      std::memcpy(&First, Found, sizeof First);
-      return static_cast<unsigned long>(First);
+  uint8_t Tag = Tag_Of(Taken_Hash);
+  size_t Mask = Tags.size() - 1;
+  size_t At = Taken_Hash & Mask;
+  for (; Tags[At] != 0; At = (At + 1) & Mask) {
+    if (Tags[At] == Tag) {
+      const char* Found = Entry(Places[At]);
+      if (Name_Of(Found) == Folded) {
+        uint64_t First = 0;
+        std::memcpy(&First, Found, sizeof First);
+        return static_cast<unsigned long>(First);
+      }
     }
   }
-  Insert(Name_Hash, (Chunks.size() - 1) * Chunk_Size + Last.Used);
-  Last.Used += Size;
+  Tags[At] = Tag;
+  Places[At] = (Chunks.size() - 1) * Chunk_Size + Last.Used;
+  Last.Used += Taken_Size;
   // Linear probing stays short up to four fifths full.
-  if (++Used * 5 > Slots.size() * 4) {
+  if (++Used * 5 > Tags.size() * 4) {
     Grow();
   }
-  return Line;
+  uint64_t Line = 0;
+  std::memcpy(&Line, Made, sizeof Line);
+  return static_cast<unsigned long>(Line);
 }
 
 // Room for an entry of Size bytes at the end of the last chunk.
@@ -225,8 +273,7 @@ void Written_Files::Make_Room(size_t Size) {
   if (!Chunks.empty() && Chunks.back().Used + Size <= Chunks.back().Capacity) {
     return;
   }
-  if (Size - Header_Size > UINT32_MAX ||
-      (Chunks.size() + 1) * Chunk_Size > Place_Mask) {
+  if (Size - Header_Size > UINT32_MAX) {
     throw std::bad_alloc();  // more than any memory holds
   }
   // An entry larger than a chunk has one of its own.
@@ -235,17 +282,19 @@ void Written_Files::Make_Room(size_t Size) {
 }
 
 void Written_Files::Insert(uint64_t Hash, uint64_t Place) {
-  size_t Mask = Slots.size() - 1;
+  size_t Mask = Tags.size() - 1;
   size_t At = Hash & Mask;
-  while (Slots[At] != 0) {
+  while (Tags[At] != 0) {
     At = (At + 1) & Mask;
   }
-  Slots[At] = (Hash >> Place_Bits) << Place_Bits | (Place + 1);
+  Tags[At] = Tag_Of(Hash);
+  Places[At] = Place;
 }
 
 // Twice the slots; the names' hashes are taken again from the entries.
 void Written_Files::Grow() {
-  Slots.assign(Slots.size() * 2, 0);
+  Tags.assign(Tags.size() * 2, 0);
+  Places.resize(Tags.size());
   for (size_t Index = 0; Index < Chunks.size(); ++Index) {
     for (size_t Offset = 0; Offset < Chunks[Index].Used;) {
       std::string_view Name = Name_Of(Chunks[Index].Bytes.get() + Offset);
@@ -266,26 +315,36 @@ class Semicolons {
 
   // The next semicolon, or the line's size when there is none. Fields are
   // taken in their order, so it is the first at or after any field's start.
-  size_t operator()(std::string_view /*Line*/, size_t /*From*/) {
-    if (Mask == 0 && !Next_Block()) {
-      return Line.size();
+  ROMFORGE_ALWAYS_INLINE size_t operator()(std::string_view /*Line*/, size_t /*From*/) {
+    if (Mask == 0) {
+      Block_After Next = Next_Block(Line, Base);
+      Base = Next.Base;
+      Mask = Next.Mask;
+      if (Mask == 0) {
+        return Line.size();
+      }
     }
     size_t Semicolon = Base + Lowest_Bit(Mask);
     Mask &= Mask - 1;
-    return std::min(Semicolon, Line.size());
+    return Semicolon < Line.size() ? Semicolon : Line.size();
   }
 
  private:
-  // Moves on to the next block that holds a semicolon; false when none does.
-  bool Next_Block() {
-    do {
-      Base += Block_Size;
-      if (Base >= Line.size()) {
-        return false;
+  struct Block_After {
+    size_t Base;
+    uint64_t Mask;
+  };
+
+  // The next block after the one at Base that holds a semicolon, with its
+  // mask; a mask of 0 when there is none.
+  static Block_After Next_Block(std::string_view Line, size_t Base) {
+    for (Base += Block_Size; Base < Line.size(); Base += Block_Size) {
+      uint64_t Mask = Semicolon_Mask(Line.data() + Base);
+      if (Mask != 0) {
+        return {Base, Mask};
       }
-      Mask = Semicolon_Mask(Line.data() + Base);
-    } while (Mask == 0);
-    return true;
+    }
+    return {Base, 0};
   }
 
   std::string_view Line;
@@ -328,14 +387,24 @@ class Database_Check {
   size_t Scratch_Size = 0;
 };
 
+// The bytes that a quoted value shows as they are.
+constexpr std::array<bool, 256> Shown_As_They_Are() {
+  std::array<bool, 256> Shown = {};
+  for (int Byte = 0x20; Byte < 256; ++Byte) {
+    Shown[static_cast<size_t>(Byte)] = Byte != 0x7F && Byte != '"' && Byte != '\\';
+  }
+  return Shown;
+}
+constexpr std::array<bool, 256> Shown_As_Is = Shown_As_They_Are();
+
 Report_Line& Report_Line::operator<<(const Quoted& Text) {
   *this << '"';
   std::string_view Rest = Text.Value;
   while (!Rest.empty()) {
     // The longest part that is shown as it is, then one byte as an escape.
     size_t Plain = 0;
-    while (Plain < Rest.size() && static_cast<unsigned char>(Rest[Plain]) >= 0x20 &&
-           Rest[Plain] != 0x7F && Rest[Plain] != '"' && Rest[Plain] != '\\') {
+    while (Plain < Rest.size() &&
+           Shown_As_Is[static_cast<unsigned char>(Rest[Plain])]) {
       ++Plain;
     }
     *this << Rest.substr(0, Plain);
@@ -535,18 +604,16 @@ void Database_Check::Report_Value(size_t Index, std::string_view Value) {
 // the line holds no more fields. Each field has its own copy, with its facts
 // folded in, as every value of a large database is judged here.
 template <size_t Index>
-__attribute__((always_inline)) inline bool Database_Check::Check_Field(
-    std::string_view Text, size_t& PtrLine, Semicolons& Find) {
+ROMFORGE_ALWAYS_INLINE bool Database_Check::Check_Field(std::string_view Text,
+                                                        size_t& PtrLine,
+                                                        Semicolons& Find) {
   std::string_view& Value = Values[Index];
   if (!Take_Field(Text, PtrLine, Value, Find)) {
     Report_Missing(Index);
     return false;
   }
   // The reader leaves a block after every line that can be read.
-  if (Value.size() > Fields[Index].Size - 1 ||
-      (!Value.empty() && Value.back() == ' ') ||
-      !Value_Packing::Is_Valid_Value_Packed_By(Index, Value,
-                                               Value_Packing::Packed_Reading_Ahead)) {
+  if (!Is_Plainly_Right<Index>(Value)) {
     Report_Value(Index, Value);
   }
   return true;
@@ -573,11 +640,12 @@ bool Database_Check::Check_Fields(std::string_view Text,
 
 void Database_Check::Check_Image(std::string_view Image) {
   unsigned long Line = romforge_cfg.Line_Number;
+  std::string_view Base = Image.substr(0, Image.find('.'));
+  Written.Take(Base, Line);
   if (Holds_Path(Image)) {
     Error(Line) << "Cartridge.Image " << Quoted{Image} << " holds a path";
     return;
   }
-  std::string_view Base = Image.substr(0, Image.find('.'));
   if (Base.empty()) {
     Warning(Line) << "Cartridge.Image " << Quoted{Image}
                   << " has an empty base name: its property file would be the hidden "
@@ -592,7 +660,7 @@ void Database_Check::Check_Image(std::string_view Image) {
                   << " is not of the form NAME.bin: only romforge -a writes its "
                      "property file";
   }
-  unsigned long First = Written.First_Writer(Base, Line);
+  unsigned long First = Written.First_Writer();
   if (First != Line) {
     Report_Line Report = Warning(Line);
     Report << "the record at line " << First << " writes the same property file ";

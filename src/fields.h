@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "blockscan.h"
+
 // Everything one property file says about one ROM. Each field holds a
 // NUL-terminated text of at most its size less one characters.
 typedef struct CONFIG_DATA_STRUCT {
@@ -246,8 +248,7 @@ bool Is_Long_Whole_Number(size_t Index, std::string_view Value);
 
 // Packed, for a text with at least eight bytes from its start that can be read:
 // one load.
-__attribute__((always_inline)) inline uint64_t Packed_Reading_Ahead(
-    std::string_view Text) {
+ROMFORGE_ALWAYS_INLINE uint64_t Packed_Reading_Ahead(std::string_view Text) {
   uint64_t Number = 0;
   std::memcpy(&Number, Text.data(), sizeof Number);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -259,8 +260,9 @@ __attribute__((always_inline)) inline uint64_t Packed_Reading_Ahead(
 
 // Is_Valid_Value, with a short value packed by Pack.
 template <typename Packer>
-__attribute__((always_inline)) inline bool Is_Valid_Value_Packed_By(
-    size_t Index, std::string_view Value, Packer Pack) {
+ROMFORGE_ALWAYS_INLINE bool Is_Valid_Value_Packed_By(size_t Index,
+                                                     std::string_view Value,
+                                                     Packer Pack) {
   const Field_Facts& Field = Fields[Index];
   if (Field.Valid == Valid_Values::Any) {
     return true;
@@ -281,7 +283,61 @@ __attribute__((always_inline)) inline bool Is_Valid_Value_Packed_By(
          (Field.Maximum < 0 || Packed_Number(Number) <= Field.Maximum);
 }
 
+// The choices are values that fit their field and end in no space, so a value
+// that is one of them needs no further look.
+constexpr bool Choices_Fit() {
+  for (const Field_Facts& Field : Fields) {
+    for (std::string_view Rest = Field.Choices; !Rest.empty();) {
+      size_t Comma = Rest.find(", ");
+      std::string_view Choice = Rest.substr(0, Comma);
+      if (Choice.empty() || Choice.size() > Field.Size - 1 || Choice.back() == ' ' ||
+          Choice.size() > Most_Packed) {
+        return false;
+      }
+      Rest.remove_prefix(Comma == std::string_view::npos ? Rest.size() : Comma + 2);
+    }
+  }
+  return true;
+}
+static_assert(Choices_Fit(), "a choice that does not fit its field");
+
 }  // namespace Value_Packing
+
+// Whether Value is plainly right for field Index: valid, no longer than the
+// field holds and not ending in a space. False for some values that are right
+// but rare (long ones), which a careful look then clears. Eight bytes from the
+// start of Value can be read. For the check of a large database, which asks
+// this of every value with Index known as it is compiled.
+template <size_t Index>
+ROMFORGE_ALWAYS_INLINE bool Is_Plainly_Right(std::string_view Value) {
+  constexpr const Field_Facts& Field = Fields[Index];
+  if constexpr (Field.Valid == Valid_Values::Any) {
+    return Value.size() <= Field.Size - 1 && (Value.empty() || Value.back() != ' ');
+  } else {
+    if (Value.size() > Value_Packing::Most_Packed) {
+      return false;
+    }
+    uint64_t Number = Value_Packing::Packed_Reading_Ahead(Value);
+    if constexpr (Field.Valid == Valid_Values::One_Of) {
+      constexpr const Value_Packing::Choice_Table& Choices =
+          Value_Packing::Choice_Tables[Index];
+      return Choices.Slot[Value_Packing::Choice_Slot(Number, Choices.Multiplier)] ==
+             Number;
+    } else {
+      if constexpr (Field.Valid == Valid_Values::Signed_Number) {
+        uint64_t First = Number & 0xFF;
+        if (First == '+' || First == '-') {
+          // The sign taken off: the bytes move down, the length less one.
+          Number = ((Number & 0x00FFFFFFFFFFFFFFULL) >> 8) | ((Number >> 56) - 1) << 56;
+        }
+      }
+      return Value.size() <= Field.Size - 1 &&
+             Value_Packing::Packed_Digits_Only(Number) &&
+             (Field.Maximum < 0 ||
+              Value_Packing::Packed_Number(Number) <= Field.Maximum);
+    }
+  }
+}
 
 // Whether Value is what the comments of the property file call valid for field
 // Index (spelling and case as there).
