@@ -25,7 +25,8 @@ constexpr size_t Block_Size = 64;
 struct Block_Masks {
   uint64_t Lf = 0;
   uint64_t Semicolon = 0;
-  uint64_t Cr_Or_Tab = 0;
+  uint64_t Cr = 0;
+  uint64_t Tab = 0;
 };
 
 #if defined(__SSE2__)
@@ -64,9 +65,8 @@ inline uint64_t Semicolon_Mask(const char* Block) {
 inline Block_Masks Scan_Block(const char* Block) {
   const __m128i Lf = _mm_set1_epi8('\n');
   const __m128i Semicolon = _mm_set1_epi8(';');
-  // A tab (0x09) and a CR (0x0D) are the only bytes that are a CR once bit 2 is set.
-  const __m128i Bit_2 = _mm_set1_epi8(0x04);
   const __m128i Cr = _mm_set1_epi8('\r');
+  const __m128i Tab = _mm_set1_epi8('\t');
   Block_Masks Masks;
   for (size_t Part = 0; Part < 4; ++Part) {
     __m128i Bytes =
@@ -74,8 +74,8 @@ inline Block_Masks Scan_Block(const char* Block) {
     Masks.Lf |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Lf), Part);
     Masks.Semicolon |=
         Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Semicolon), Part);
-    Masks.Cr_Or_Tab |= Block_Scan_Detail::Mask_Of(
-        _mm_cmpeq_epi8(_mm_or_si128(Bytes, Bit_2), Cr), Part);
+    Masks.Cr |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Cr), Part);
+    Masks.Tab |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Tab), Part);
   }
   return Masks;
 }
@@ -89,7 +89,8 @@ inline Block_Masks Scan_Block(const char* Block) {
     char Byte = Block[Index];
     Masks.Lf |= Byte == '\n' ? Bit : 0;
     Masks.Semicolon |= Byte == ';' ? Bit : 0;
-    Masks.Cr_Or_Tab |= Byte == '\r' || Byte == '\t' ? Bit : 0;
+    Masks.Cr |= Byte == '\r' ? Bit : 0;
+    Masks.Tab |= Byte == '\t' ? Bit : 0;
   }
   return Masks;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,11 +36,29 @@ class Report_Text {
   }
   void Write_Out() { Write_Out(Bytes.get() + Length); }
 
+  size_t Size() const { return Length; }
+  // While held, nothing is written out, so that a line can still be put in
+  // among the lines built since.
+  void Hold() { Held = true; }
+  // Ends the hold, writing out what is built when most of the buffer is used.
+  void Release() {
+    Held = false;
+    if (Length > Capacity / 2) {
+      Write_Out();
+    }
+  }
+  // Moves the lines built from byte Lines on to byte To, before those that
+  // were there.
+  void Move_Back(size_t Lines, size_t To) {
+    std::rotate(Bytes.get() + To, Bytes.get() + Lines, Bytes.get() + Length);
+  }
+
  private:
   friend class Report_Line;
-  static constexpr size_t Capacity = size_t{64} * 1024;
+  size_t Capacity = size_t{64} * 1024;
   std::unique_ptr<char[]> Bytes{new char[Capacity]};
   size_t Length = 0;
+  bool Held = false;
 };
 
 // One line of the report, added as it is built and ended when it goes out of
@@ -49,7 +68,7 @@ class Report_Line {
   Report_Line(Report_Text& Out, unsigned long Line, std::string_view Kind)
       : Out(Out),
         At(Out.Bytes.get() + Out.Length),
-        Limit(Out.Bytes.get() + Report_Text::Capacity) {
+        Limit(Out.Bytes.get() + Out.Capacity) {
     *this << Database_Name << ':' << Line << ": " << Kind << ": ";
   }
   Report_Line(const Report_Line&) = delete;
@@ -108,16 +127,28 @@ class Report_Line {
   }
 
   // A piece with no room left for it: what is built is written out first, and
-  // a piece larger than the buffer goes out at once.
+  // a piece larger than the buffer goes out at once. While the report is held,
+  // the buffer grows instead.
   void Add_Long(std::string_view Text) {
-    Out.Write_Out(At);
-    At = Out.Bytes.get();
-    if (Text.size() >= Report_Text::Capacity) {
-      std::fwrite(Text.data(), 1, Text.size(), stdout);
+    if (Out.Held) {
+      auto Built = static_cast<size_t>(At - Out.Bytes.get());
+      size_t Capacity = 2 * (Built + Text.size());
+      std::unique_ptr<char[]> Larger(new char[Capacity]);
+      std::memcpy(Larger.get(), Out.Bytes.get(), Built);
+      Out.Bytes = std::move(Larger);
+      Out.Capacity = Capacity;
+      At = Out.Bytes.get() + Built;
+      Limit = Out.Bytes.get() + Capacity;
     } else {
-      std::memcpy(At, Text.data(), Text.size());
-      At += Text.size();
+      Out.Write_Out(At);
+      At = Out.Bytes.get();
+      if (Text.size() >= Out.Capacity) {
+        std::fwrite(Text.data(), 1, Text.size(), stdout);
+        return;
+      }
     }
+    std::memcpy(At, Text.data(), Text.size());
+    At += Text.size();
   }
 
   Report_Text& Out;
@@ -128,9 +159,12 @@ class Report_Line {
 // The property files the records write, by their names in upper case (as file
 // systems that fold case see them), with the line of the record that writes
 // each first. Every record of a large database adds one, so the table is
-// small: a slot is a number, and the names are kept one after the other.
+// small, and sized from the database at the start.
 class Written_Files {
  public:
+  // Room, at first, for the names of a database of Size bytes; before the
+  // first name is taken.
+  void Expect(long long Size);
   // Takes the name at hand, of the record at Line, and fetches what its
   // search will look at while the caller does other work. Eight bytes after
   // Name can be read.
@@ -140,9 +174,25 @@ class Written_Files {
   unsigned long First_Writer();
 
  private:
-  // An entry: the line (8 bytes), the length of the name (4), the name.
-  static constexpr size_t Header_Size = 12;
+  // An entry: the line in four bytes and the length of the name in one, then
+  // the name. A line or a length too large for them has both bytes at their
+  // highest, then the line and the length in eight bytes each.
+  static constexpr size_t Short_Header = 5;
+  static constexpr size_t Long_Header = Short_Header + 16;
+  static constexpr uint32_t Line_Marker = UINT32_MAX;
+  static constexpr uint8_t Length_Marker = UINT8_MAX;
+  // The entries sit in chunks, so that no entry moves as more come; an
+  // entry's place is its chunk's number times Chunk_Size plus its offset there.
   static constexpr size_t Chunk_Size = size_t{1} << 20;
+  struct Chunk {
+    std::unique_ptr<char[]> Bytes;
+    size_t Capacity;
+    size_t Used;
+  };
+  struct Entry {
+    unsigned long Line;
+    std::string_view Name;
+  };
 
   static uint64_t Hash(std::string_view Folded);
   // A slot's tag: a byte of its name's hash that is never 0, which marks a
@@ -151,30 +201,32 @@ class Written_Files {
     auto Tag = static_cast<uint8_t>(Hash >> 56);
     return Tag == 0 ? 1 : Tag;
   }
-  // Entries sit in chunks, so that no entry moves as more come; the place of
-  // an entry is its chunk's number times Chunk_Size plus its offset there.
-  struct Chunk {
-    std::unique_ptr<char[]> Bytes;
-    size_t Capacity;
-    size_t Used;
-  };
-  const char* Entry(uint64_t Place) const {
-    return Chunks[Place / Chunk_Size].Bytes.get() + Place % Chunk_Size;
-  }
-  static std::string_view Name_Of(const char* Entry);
-  void Make_Room(size_t Size);
-  void Insert(uint64_t Hash, uint64_t Place);
+  static Entry Entry_At(const char* Bytes);
+  char* Make_Room(size_t Size);
+  void Insert(uint64_t Hash, uint32_t Place);
   void Grow();
 
   // Each slot has a tag and a place. The tags are a byte each, so that they
   // stay in the cache, and a search reads a place only where a tag matches.
-  std::vector<uint8_t> Tags = std::vector<uint8_t>(1024);
-  std::vector<uint64_t> Places = std::vector<uint64_t>(1024);
+  std::vector<uint8_t> Tags;
+  std::vector<uint32_t> Places;
   size_t Used = 0;
   std::vector<Chunk> Chunks;
-  uint64_t Taken_Hash = 0;  // of the name at hand
-  size_t Taken_Size = 0;    // of its entry
+  // The name at hand: its entry, made at the end of the last chunk, its
+  // hash, and the size of its entry.
+  uint64_t Taken_Hash = 0;
+  size_t Taken_Size = 0;
 };
+
+void Written_Files::Expect(long long Size) {
+  // A record of a database kept by hand takes about a hundred bytes.
+  size_t Slots = 1024;
+  while (Size > 0 && Slots < static_cast<unsigned long long>(Size) / 128) {
+    Slots *= 2;
+  }
+  Tags.assign(Slots, 0);
+  Places.resize(Slots);
+}
 
 uint64_t Written_Files::Hash(std::string_view Folded) {
   constexpr uint64_t Odd = 0x9E3779B97F4A7C15ULL;
@@ -207,22 +259,39 @@ uint64_t Written_Files::Hash(std::string_view Folded) {
   return Mix(Mix(Hash, Word), 0);
 }
 
-std::string_view Written_Files::Name_Of(const char* Entry) {
-  uint32_t Length = 0;
-  std::memcpy(&Length, Entry + 8, sizeof Length);
-  return std::string_view(Entry + Header_Size, Length);
+Written_Files::Entry Written_Files::Entry_At(const char* Bytes) {
+  uint32_t Line = 0;
+  std::memcpy(&Line, Bytes, sizeof Line);
+  auto Length = static_cast<uint8_t>(Bytes[4]);
+  if (Line != Line_Marker || Length != Length_Marker) {
+    return {Line, std::string_view(Bytes + Short_Header, Length)};
+  }
+  uint64_t Long_Line = 0;
+  uint64_t Long_Length = 0;
+  std::memcpy(&Long_Line, Bytes + Short_Header, 8);
+  std::memcpy(&Long_Length, Bytes + Short_Header + 8, 8);
+  return {static_cast<unsigned long>(Long_Line),
+          std::string_view(Bytes + Long_Header, static_cast<size_t>(Long_Length))};
 }
 
 void Written_Files::Take(std::string_view Name, unsigned long Line) {
   // The entry is made where it would go, and kept only if the name is new.
-  Taken_Size = Header_Size + Name.size();
-  Make_Room(Taken_Size + 8);
-  Chunk& Last = Chunks.back();
-  char* Made = Last.Bytes.get() + Last.Used;
-  uint64_t Line_Bytes = Line;
-  auto Length = static_cast<uint32_t>(Name.size());
-  std::memcpy(Made, &Line_Bytes, sizeof Line_Bytes);
-  std::memcpy(Made + 8, &Length, sizeof Length);
+  bool Short = Line < Line_Marker && Name.size() < Length_Marker;
+  size_t Header = Short ? Short_Header : Long_Header;
+  Taken_Size = Header + Name.size();
+  char* Made = Make_Room(Taken_Size + 8);
+  if (Short) {
+    auto Short_Line = static_cast<uint32_t>(Line);
+    std::memcpy(Made, &Short_Line, sizeof Short_Line);
+    Made[4] = static_cast<char>(Name.size());
+  } else {
+    uint64_t Long_Line = Line;
+    uint64_t Long_Length = Name.size();
+    std::memcpy(Made, &Line_Marker, sizeof Line_Marker);
+    Made[4] = static_cast<char>(Length_Marker);
+    std::memcpy(Made + Short_Header, &Long_Line, 8);
+    std::memcpy(Made + Short_Header + 8, &Long_Length, 8);
+  }
   // Eight bytes at a time, each letter a to z less 0x20: the bytes past the
   // name, read and written too, are there to spare.
   constexpr uint64_t Ones = 0x0101010101010101ULL;
@@ -233,55 +302,52 @@ void Written_Files::Take(std::string_view Name, unsigned long Line) {
     uint64_t From_A = Seven_Bits + (0x80 - 'a') * Ones;
     uint64_t Past_Z = Seven_Bits + (0x80 - 'z' - 1) * Ones;
     Word -= (From_A & ~Past_Z & ~Word & (0x80 * Ones)) >> 2;
-    std::memcpy(Made + Header_Size + At, &Word, sizeof Word);
+    std::memcpy(Made + Header + At, &Word, sizeof Word);
   }
-  Taken_Hash = Hash(Name_Of(Made));
+  Taken_Hash = Hash(std::string_view(Made + Header, Name.size()));
   Prefetch(&Tags[Taken_Hash & (Tags.size() - 1)]);
+  Prefetch(&Places[Taken_Hash & (Tags.size() - 1)]);
 }
 
 unsigned long Written_Files::First_Writer() {
   Chunk& Last = Chunks.back();
-  const char* Made = Last.Bytes.get() + Last.Used;
-  std::string_view Folded = Name_Of(Made);
+  Entry Taken = Entry_At(Last.Bytes.get() + Last.Used);
   uint8_t Tag = Tag_Of(Taken_Hash);
   size_t Mask = Tags.size() - 1;
   size_t At = Taken_Hash & Mask;
   for (; Tags[At] != 0; At = (At + 1) & Mask) {
     if (Tags[At] == Tag) {
-      const char* Found = Entry(Places[At]);
-      if (Name_Of(Found) == Folded) {
-        uint64_t First = 0;
-        std::memcpy(&First, Found, sizeof First);
-        return static_cast<unsigned long>(First);
+      Entry Found = Entry_At(Chunks[Places[At] / Chunk_Size].Bytes.get() +
+                             Places[At] % Chunk_Size);
+      if (Found.Name == Taken.Name) {
+        return Found.Line;
       }
     }
   }
   Tags[At] = Tag;
-  Places[At] = (Chunks.size() - 1) * Chunk_Size + Last.Used;
+  Places[At] = static_cast<uint32_t>((Chunks.size() - 1) * Chunk_Size + Last.Used);
   Last.Used += Taken_Size;
   // Linear probing stays short up to four fifths full.
   if (++Used * 5 > Tags.size() * 4) {
     Grow();
   }
-  uint64_t Line = 0;
-  std::memcpy(&Line, Made, sizeof Line);
-  return static_cast<unsigned long>(Line);
+  return Taken.Line;
 }
 
-// Room for an entry of Size bytes at the end of the last chunk.
-void Written_Files::Make_Room(size_t Size) {
-  if (!Chunks.empty() && Chunks.back().Used + Size <= Chunks.back().Capacity) {
-    return;
+// Room for Size bytes at the end of the last chunk.
+char* Written_Files::Make_Room(size_t Size) {
+  if (Chunks.empty() || Chunks.back().Used + Size > Chunks.back().Capacity) {
+    // An entry larger than a chunk has one of its own. Places are four bytes.
+    if (Chunks.size() >= UINT32_MAX / Chunk_Size) {
+      throw std::bad_alloc();
+    }
+    size_t Capacity = Size > Chunk_Size ? Size : Chunk_Size;
+    Chunks.push_back({std::unique_ptr<char[]>(new char[Capacity]), Capacity, 0});
   }
-  if (Size - Header_Size > UINT32_MAX) {
-    throw std::bad_alloc();  // more than any memory holds
-  }
-  // An entry larger than a chunk has one of its own.
-  size_t Capacity = Size > Chunk_Size ? Size : Chunk_Size;
-  Chunks.push_back({std::unique_ptr<char[]>(new char[Capacity]), Capacity, 0});
+  return Chunks.back().Bytes.get() + Chunks.back().Used;
 }
 
-void Written_Files::Insert(uint64_t Hash, uint64_t Place) {
+void Written_Files::Insert(uint64_t Hash, uint32_t Place) {
   size_t Mask = Tags.size() - 1;
   size_t At = Hash & Mask;
   while (Tags[At] != 0) {
@@ -297,59 +363,105 @@ void Written_Files::Grow() {
   Places.resize(Tags.size());
   for (size_t Index = 0; Index < Chunks.size(); ++Index) {
     for (size_t Offset = 0; Offset < Chunks[Index].Used;) {
-      std::string_view Name = Name_Of(Chunks[Index].Bytes.get() + Offset);
-      Insert(Hash(Name), Index * Chunk_Size + Offset);
-      Offset += Header_Size + Name.size();
+      const char* Bytes = Chunks[Index].Bytes.get() + Offset;
+      Entry Found = Entry_At(Bytes);
+      Insert(Hash(Found.Name), static_cast<uint32_t>(Index * Chunk_Size + Offset));
+      Offset += static_cast<size_t>(Found.Name.data() - Bytes) + Found.Name.size();
     }
   }
 }
 
-// The semicolons of one line in their order, found a block at a time as the
-// fields are taken.
-class Semicolons {
+// Where the LFs and semicolons of a run of lines are, and its odd bytes (tabs,
+// and CRs other than one just before an LF), a word of bits per block.
+class Run_Masks {
  public:
-  // A block of bytes after Line can be read; First_Block is the semicolon
-  // mask of its first block.
-  Semicolons(std::string_view Line, uint64_t First_Block)
-      : Line(Line), Mask(First_Block) {}
+  // Scans Run, after which a block of bytes can be read.
+  void Scan(std::string_view Run);
 
-  // The next semicolon, or the line's size when there is none. Fields are
-  // taken in their order, so it is the first at or after any field's start.
-  ROMFORGE_ALWAYS_INLINE size_t operator()(std::string_view /*Line*/, size_t /*From*/) {
-    if (Mask == 0) {
-      Block_After Next = Next_Block(Line, Base);
-      Base = Next.Base;
-      Mask = Next.Mask;
-      if (Mask == 0) {
-        return Line.size();
-      }
+  const uint64_t* Lf() const { return Lf_Bits.data(); }
+  const uint64_t* Semicolons() const { return Semicolon_Bits.data(); }
+  size_t Blocks() const { return Block_Count; }
+  // Whether bytes Start to End (not included) hold an odd byte.
+  bool Odd_Between(size_t Start, size_t End) const {
+    if (!Any_Odd || Start == End) {
+      return false;
     }
-    size_t Semicolon = Base + Lowest_Bit(Mask);
-    Mask &= Mask - 1;
-    return Semicolon < Line.size() ? Semicolon : Line.size();
+    size_t First = Start / Block_Size;
+    size_t Last = (End - 1) / Block_Size;
+    uint64_t Bits = Odd_Bits[First] & ~Bits_Below(Start % Block_Size);
+    for (size_t Block = First + 1; Block <= Last; ++Block) {
+      if (Bits != 0) {
+        return true;
+      }
+      Bits = Odd_Bits[Block];
+    }
+    return (Bits & Bits_Below(End - Last * Block_Size)) != 0;
   }
 
  private:
-  struct Block_After {
-    size_t Base;
-    uint64_t Mask;
-  };
+  // A word more than the blocks, so that an empty line at the very end has one.
+  std::vector<uint64_t> Lf_Bits, Semicolon_Bits, Odd_Bits;
+  size_t Block_Count = 0;
+  bool Any_Odd = false;
+};
 
-  // The next block after the one at Base that holds a semicolon, with its
-  // mask; a mask of 0 when there is none.
-  static Block_After Next_Block(std::string_view Line, size_t Base) {
-    for (Base += Block_Size; Base < Line.size(); Base += Block_Size) {
-      uint64_t Mask = Semicolon_Mask(Line.data() + Base);
-      if (Mask != 0) {
-        return {Base, Mask};
+void Run_Masks::Scan(std::string_view Run) {
+  Block_Count = (Run.size() + Block_Size - 1) / Block_Size;
+  if (Lf_Bits.size() < Block_Count + 1) {
+    Lf_Bits.resize(Block_Count + 1);
+    Semicolon_Bits.resize(Block_Count + 1);
+    Odd_Bits.resize(Block_Count + 1);
+  }
+  uint64_t Odd = 0;
+  for (size_t Block = 0; Block < Block_Count; ++Block) {
+    const char* Bytes = Run.data() + Block * Block_Size;
+    Block_Masks Masks = Scan_Block(Bytes);
+    uint64_t In_Run = Bits_Below(Run.size() - Block * Block_Size);
+    // A CR is odd unless an LF follows it, perhaps as the next block's first byte.
+    uint64_t Lf_Follows =
+        Masks.Lf >> 1 | static_cast<uint64_t>(Bytes[Block_Size] == '\n') << 63;
+    Lf_Bits[Block] = Masks.Lf & In_Run;
+    Semicolon_Bits[Block] = Masks.Semicolon & In_Run;
+    Odd_Bits[Block] = (Masks.Tab | (Masks.Cr & ~Lf_Follows)) & In_Run;
+    Odd |= Odd_Bits[Block];
+  }
+  Lf_Bits[Block_Count] = Semicolon_Bits[Block_Count] = Odd_Bits[Block_Count] = 0;
+  Any_Odd = Odd != 0;
+}
+
+// The semicolons of one line in their order, taken from the masks of its run
+// as the fields are taken.
+class Semicolons {
+ public:
+  // The line is Length bytes from byte Start of a run whose semicolon masks
+  // are Masks.
+  Semicolons(const uint64_t* Masks, size_t Start, size_t Length)
+      : Mask_At(Masks + Start / Block_Size),
+        Mask(*Mask_At & ~Bits_Below(Start % Block_Size)),
+        Block_Start(-static_cast<ptrdiff_t>(Start % Block_Size)),
+        Length(static_cast<ptrdiff_t>(Length)) {}
+
+  // The next semicolon, from the line's start, or the line's size when there
+  // is none. Fields are taken in their order, so it is the first at or after
+  // any field's start.
+  ROMFORGE_ALWAYS_INLINE size_t operator()(std::string_view /*Line*/, size_t /*From*/) {
+    while (Mask == 0) {
+      Block_Start += Block_Size;
+      if (Block_Start >= Length) {
+        return static_cast<size_t>(Length);
       }
+      Mask = *++Mask_At;
     }
-    return {Base, 0};
+    ptrdiff_t Semicolon = Block_Start + static_cast<ptrdiff_t>(Lowest_Bit(Mask));
+    Mask &= Mask - 1;
+    return static_cast<size_t>(Semicolon < Length ? Semicolon : Length);
   }
 
-  std::string_view Line;
-  size_t Base = 0;  // where the block of Mask starts
-  uint64_t Mask;
+ private:
+  const uint64_t* Mask_At;  // the mask at hand
+  uint64_t Mask;            // its semicolons not yet taken
+  ptrdiff_t Block_Start;    // where its block starts, from the line's start
+  ptrdiff_t Length;
 };
 
 class Database_Check {
@@ -360,8 +472,11 @@ class Database_Check {
   Report_Line Error(unsigned long Line);
   Report_Line Warning(unsigned long Line);
   bool Next_Lines(std::string_view& Lines);
-  const char* Check_Raw_Line(const char* Line, const char* Lines_End);
-  void Check_Line(std::string_view Text, uint64_t First_Semicolons, bool Unusual);
+  void Check_Run(std::string_view Run);
+  void Check_Raw_Line(std::string_view Run, size_t Start, size_t End);
+  void Check_Odd_Line(std::string_view Line);
+  void Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks, size_t Start,
+                  bool May_Hold_Tabs);
   void Check_Line_Text(std::string_view Text);
   template <size_t First, size_t... Index>
   bool Check_Fields(std::string_view Text, std::index_sequence<Index...> Fields_Taken,
@@ -371,6 +486,7 @@ class Database_Check {
   void Report_Missing(size_t Index);
   void Report_Value(size_t Index, std::string_view Value);
   void Check_Image(std::string_view Image);
+  void Settle_Writer();
 
   Cart_Database romforge_cfg;
   bool Stopped = false;  // a NUL byte or a read error: nothing after it is read
@@ -381,10 +497,17 @@ class Database_Check {
   unsigned long Errors = 0;
   unsigned long Warnings = 0;
   Written_Files Written;
+  bool Writer_Pending = false;  // the search for the record at hand is not settled
+  unsigned long Pending_Line = 0;
+  std::string Pending_Base;
+  size_t Pending_At = 0;  // where in the report its warning goes
   Report_Text Out;
-  // A line with its CRs dropped, and a block to spare after it.
+  Run_Masks Masks;
+  // A line with its CRs dropped, and a block to spare after it, with the
+  // masks of its semicolons.
   std::unique_ptr<char[]> Scratch;
   size_t Scratch_Size = 0;
+  std::vector<uint64_t> Scratch_Semicolons;
 };
 
 // The bytes that a quoted value shows as they are.
@@ -476,59 +599,67 @@ bool Database_Check::Next_Lines(std::string_view& Lines) {
   return false;
 }
 
-// Checks the line at Line, which ends at its LF or at Lines_End, as the batch
-// run would read it: without its CRs. Returns where the next line starts.
-const char* Database_Check::Check_Raw_Line(const char* Line, const char* Lines_End) {
-  ++romforge_cfg.Line_Number;
-  auto Room = static_cast<size_t>(Lines_End - Line);
-  Block_Masks Masks = Scan_Block(Line);
-  uint64_t Lf = Masks.Lf & Bits_Below(Room);
-  size_t Length = Room;  // up to its LF
-  if (Lf != 0) {
-    Length = Lowest_Bit(Lf);
-  } else if (Room > Block_Size) {
-    const void* Found = std::memchr(Line + Block_Size, '\n', Room - Block_Size);
-    if (Found != nullptr) {
-      Length = static_cast<size_t>(static_cast<const char*>(Found) - Line);
+// Checks a run of whole lines, each ended by its LF but perhaps the last.
+void Database_Check::Check_Run(std::string_view Run) {
+  Masks.Scan(Run);
+  size_t Start = 0;
+  for (size_t Block = 0; Block < Masks.Blocks(); ++Block) {
+    for (uint64_t Lf = Masks.Lf()[Block]; Lf != 0; Lf &= Lf - 1) {
+      size_t End = Block * Block_Size + Lowest_Bit(Lf);
+      Check_Raw_Line(Run, Start, End);
+      Start = End + 1;
     }
   }
-  const char* Next = Length < Room ? Line + Length + 1 : Lines_End;
-  // Most lines hold no CR but the one before their LF, and no tab.
-  size_t Content = Length > 0 && Line[Length - 1] == '\r' ? Length - 1 : Length;
-  bool Unusual = (Masks.Cr_Or_Tab & Bits_Below(Content)) != 0;
-  for (size_t Block = Block_Size; !Unusual && Block < Content; Block += Block_Size) {
-    Unusual = (Scan_Block(Line + Block).Cr_Or_Tab & Bits_Below(Content - Block)) != 0;
+  if (Start < Run.size()) {
+    Check_Raw_Line(Run, Start, Run.size());
   }
-  if (!Unusual) {
-    Check_Line(std::string_view(Line, Content), Masks.Semicolon, false);
-    return Next;
-  }
-  if (Scratch_Size < Content) {
-    Scratch.reset(new char[Content + Block_Size]);
-    Scratch_Size = Content;
-  }
-  char* Out_End = Scratch.get();
-  for (size_t Index = 0; Index < Content; ++Index) {
-    *Out_End = Line[Index];
-    Out_End += Line[Index] != '\r' ? 1 : 0;
-  }
-  std::memset(Out_End, '\n', Block_Size);
-  Check_Line(
-      std::string_view(Scratch.get(), static_cast<size_t>(Out_End - Scratch.get())),
-      Semicolon_Mask(Scratch.get()), true);
-  return Next;
 }
 
-// Checks a line as the batch run reads it; Unusual when it may hold a tab.
-void Database_Check::Check_Line(std::string_view Text, uint64_t First_Semicolons,
-                                bool Unusual) {
+// Checks bytes Start to End of Run, a line without its LF, as the batch run
+// would read it: without its CRs.
+void Database_Check::Check_Raw_Line(std::string_view Run, size_t Start, size_t End) {
+  ++romforge_cfg.Line_Number;
+  // Most lines hold no CR but the one before their LF, and no tab.
+  if (Masks.Odd_Between(Start, End)) {
+    Check_Odd_Line(Run.substr(Start, End - Start));
+    return;
+  }
+  size_t Content = End > Start && Run[End - 1] == '\r' ? End - 1 : End;
+  Check_Line(Run.substr(Start, Content - Start), Masks.Semicolons(), Start, false);
+}
+
+// Checks a line that holds a tab, or a CR elsewhere than before its LF.
+void Database_Check::Check_Odd_Line(std::string_view Line) {
+  if (Scratch_Size < Line.size()) {
+    Scratch.reset(new char[Line.size() + Block_Size]);
+    Scratch_Size = Line.size();
+  }
+  char* Out_End = Scratch.get();
+  for (char Letter : Line) {
+    *Out_End = Letter;
+    Out_End += Letter != '\r' ? 1 : 0;
+  }
+  std::memset(Out_End, '\n', Block_Size);
+  auto Length = static_cast<size_t>(Out_End - Scratch.get());
+  Scratch_Semicolons.resize(Length / Block_Size + 1);
+  for (size_t Block = 0; Block < Scratch_Semicolons.size(); ++Block) {
+    Scratch_Semicolons[Block] = Semicolon_Mask(Scratch.get() + Block * Block_Size);
+  }
+  Check_Line(std::string_view(Scratch.get(), Length), Scratch_Semicolons.data(), 0,
+             true);
+}
+
+// Checks a line as the batch run reads it: byte Start on of a text whose
+// semicolon masks are Semicolon_Masks.
+void Database_Check::Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks,
+                                size_t Start, bool May_Hold_Tabs) {
   if (!Is_Line_Of_Data(Text)) {
     return;
   }
-  if (Unusual) {
+  if (May_Hold_Tabs) {
     Check_Line_Text(Text);
   }
-  Semicolons Find(Text, First_Semicolons);
+  Semicolons Find(Semicolon_Masks, Start, Text.size());
   if (!Second_Line_Due) {
     ++Records;
     Record_Line = romforge_cfg.Line_Number;
@@ -541,6 +672,7 @@ void Database_Check::Check_Line(std::string_view Text, uint64_t First_Semicolons
   Check_Fields<First_Line_Fields>(
       Text, std::make_index_sequence<Field_Count - First_Line_Fields>(), Find);
   Second_Line_Due = false;
+  Settle_Writer();
 }
 
 void Database_Check::Check_Line_Text(std::string_view Text) {
@@ -660,23 +792,42 @@ void Database_Check::Check_Image(std::string_view Image) {
                   << " is not of the form NAME.bin: only romforge -a writes its "
                      "property file";
   }
-  unsigned long First = Written.First_Writer();
-  if (First != Line) {
-    Report_Line Report = Warning(Line);
-    Report << "the record at line " << First << " writes the same property file ";
-    Report << Quoted{std::string(Base) + ".VCS"};
+  // Whether an earlier record writes the same property file is settled after
+  // the second line, so that the table's memory is fetched meanwhile; the
+  // warning is put in here then.
+  Pending_Base.assign(Base);
+  Pending_Line = Line;
+  Pending_At = Out.Size();
+  Writer_Pending = true;
+  Out.Hold();
+}
+
+void Database_Check::Settle_Writer() {
+  if (!Writer_Pending) {
+    return;
   }
+  Writer_Pending = false;
+  unsigned long First = Written.First_Writer();
+  if (First != Pending_Line) {
+    size_t Line_Start = Out.Size();
+    {
+      Report_Line Report = Warning(Pending_Line);
+      Report << "the record at line " << First << " writes the same property file ";
+      Report << Quoted{Pending_Base + ".VCS"};
+    }
+    Out.Move_Back(Line_Start, Pending_At);
+  }
+  Out.Release();
 }
 
 int Database_Check::Run() {
   Open_Database(romforge_cfg);
+  Written.Expect(romforge_cfg.Reader.Size());
   std::string_view Lines;
   while (Next_Lines(Lines)) {
-    const char* Lines_End = Lines.data() + Lines.size();
-    for (const char* Line = Lines.data(); Line != Lines_End;) {
-      Line = Check_Raw_Line(Line, Lines_End);
-    }
+    Check_Run(Lines);
   }
+  Settle_Writer();
   if (Second_Line_Due && !Stopped) {
     Error(Record_Line) << "the record has no second line before the end of "
                        << Database_Name;

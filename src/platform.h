@@ -41,6 +41,9 @@ struct Program_Exit {
 // input or on a read error.
 int Read_Key();
 
+// The size of the open File when it is a regular file, else 0.
+long long Regular_File_Size(std::FILE* File);
+
 // A text file read with the DOS conventions: every CR is dropped wherever it
 // stands, and the first 0x1A byte ends the data. A UTF-8 byte order mark at the
 // very start is not data. Lines are delivered whole, without their LF, however
@@ -71,6 +74,9 @@ class Text_Reader {
   // least a block of bytes after Lines can be read. For a reader that takes
   // every line apart on its own.
   Result Read_Lines(std::string_view& Lines);
+  // The size of the file when it is a regular one, else 0: a hint of how
+  // much is to come.
+  long long Size() const { return Regular_File_Size(File); }
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
   // After End: whether the last line delivered ended with its LF.

@@ -313,6 +313,13 @@ bool Is_Directory(const char* Name) {
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
+long long Regular_File_Size(std::FILE* File) {
+  struct stat Status;
+  return File != nullptr && fstat(fileno(File), &Status) == 0 && S_ISREG(Status.st_mode)
+             ? static_cast<long long>(Status.st_size)
+             : 0;
+}
+
 int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.

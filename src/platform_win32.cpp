@@ -6,6 +6,8 @@
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 // clang-format on
 
 #include <cstdio>
@@ -147,6 +149,14 @@ bool Is_Directory(const char* Name) {
   DWORD Attributes = GetFileAttributesA(Name);
   return Attributes != INVALID_FILE_ATTRIBUTES &&
          (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+long long Regular_File_Size(std::FILE* File) {
+  struct _stat64 Status;
+  return File != nullptr && _fstat64(_fileno(File), &Status) == 0 &&
+                 (Status.st_mode & _S_IFMT) == _S_IFREG
+             ? static_cast<long long>(Status.st_size)
+             : 0;
 }
 
 int Read_Key() {
