@@ -15,11 +15,14 @@
 constexpr size_t Block_Size = 64;
 
 // For the few small functions that the check of a large database runs for every
-// value: taken into their callers even where the compiler would rather not.
+// value: taken into their callers even where the compiler would rather not; and
+// for the rare paths beside them, kept out of the way.
 #if defined(__GNUC__)
 #define ROMFORGE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define ROMFORGE_NOINLINE __attribute__((noinline))
 #else
 #define ROMFORGE_ALWAYS_INLINE inline
+#define ROMFORGE_NOINLINE
 #endif
 
 struct Block_Masks {
@@ -58,6 +61,17 @@ inline uint64_t Semicolon_Mask(const char* Block) {
     __m128i Bytes =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
     Mask |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Semicolon), Part);
+  }
+  return Mask;
+}
+
+inline uint64_t Byte_Mask(const char* Block, char Byte) {
+  const __m128i Wanted = _mm_set1_epi8(Byte);
+  uint64_t Mask = 0;
+  for (size_t Part = 0; Part < 4; ++Part) {
+    __m128i Bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
+    Mask |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Wanted), Part);
   }
   return Mask;
 }

@@ -65,20 +65,21 @@ class Report_Text {
 // scope. Its pieces are copied straight into the report's buffer.
 class Report_Line {
  public:
-  Report_Line(Report_Text& Out, unsigned long Line, std::string_view Kind)
+  ROMFORGE_ALWAYS_INLINE Report_Line(Report_Text& Out, unsigned long Line,
+                                     std::string_view Kind)
       : Out(Out),
         At(Out.Bytes.get() + Out.Length),
         Limit(Out.Bytes.get() + Out.Capacity) {
-    *this << Database_Name << ':' << Line << ": " << Kind << ": ";
+    *this << std::string_view(Database_Name) << ':' << Line << ": " << Kind << ": ";
   }
   Report_Line(const Report_Line&) = delete;
   Report_Line& operator=(const Report_Line&) = delete;
-  ~Report_Line() {
+  ROMFORGE_ALWAYS_INLINE ~Report_Line() {
     *this << '\n';
     Out.Length = static_cast<size_t>(At - Out.Bytes.get());
   }
 
-  Report_Line& operator<<(std::string_view Text) {
+  ROMFORGE_ALWAYS_INLINE Report_Line& operator<<(std::string_view Text) {
     if (static_cast<size_t>(Limit - At) < Text.size()) {
       Add_Long(Text);
     } else {
@@ -87,33 +88,46 @@ class Report_Line {
     }
     return *this;
   }
-  Report_Line& operator<<(char Letter) { return *this << std::string_view(&Letter, 1); }
-  Report_Line& operator<<(unsigned long Number) {
+  ROMFORGE_ALWAYS_INLINE Report_Line& operator<<(char Letter) {
+    if (At == Limit) {
+      Add_Long(std::string_view(&Letter, 1));
+    } else {
+      *At++ = Letter;
+    }
+    return *this;
+  }
+  ROMFORGE_ALWAYS_INLINE Report_Line& operator<<(unsigned long Number) {
+    constexpr size_t Most_Digits = 20;
+    if (static_cast<size_t>(Limit - At) < Most_Digits) {
+      Add_Long(std::string_view());
+    }
     static constexpr char Pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char Digits[24];
-    char* First = Digits + sizeof Digits;
+    size_t Digits = 1;
+    for (unsigned long Rest = Number; Rest >= 10; Rest /= 10) {
+      ++Digits;
+    }
+    char* Last = At + Digits;
     for (; Number >= 100; Number /= 100) {
-      First -= 2;
-      std::memcpy(First, Pairs + 2 * (Number % 100), 2);
+      Last -= 2;
+      std::memcpy(Last, Pairs + 2 * (Number % 100), 2);
     }
     if (Number >= 10) {
-      First -= 2;
-      std::memcpy(First, Pairs + 2 * Number, 2);
+      std::memcpy(Last - 2, Pairs + 2 * Number, 2);
     } else {
-      *--First = static_cast<char>('0' + Number);
+      Last[-1] = static_cast<char>('0' + Number);
     }
-    return *this << std::string_view(
-               First, static_cast<size_t>(Digits + sizeof Digits - First));
+    At += Digits;
+    return *this;
   }
   Report_Line& operator<<(const Quoted& Text);
 
  private:
   // Most pieces of a line are short: two copies of eight bytes that may
   // overlap beat a call to copy them.
-  static void Copy(char* To, std::string_view Text) {
+  ROMFORGE_ALWAYS_INLINE static void Copy(char* To, std::string_view Text) {
     size_t Size = Text.size();
     if (Size >= 8 && Size <= 16) {
       std::memcpy(To, Text.data(), 8);
@@ -129,7 +143,14 @@ class Report_Line {
   // A piece with no room left for it: what is built is written out first, and
   // a piece larger than the buffer goes out at once. While the report is held,
   // the buffer grows instead.
-  void Add_Long(std::string_view Text) {
+  struct Room {
+    char* At;
+    char* Limit;
+  };
+  // Takes the line's place as At and Out's buffer as arguments, so that a line
+  // stays in registers as it is built.
+  ROMFORGE_NOINLINE static Room Add_Long(Report_Text& Out, char* At,
+                                         std::string_view Text) {
     if (Out.Held) {
       auto Built = static_cast<size_t>(At - Out.Bytes.get());
       size_t Capacity = 2 * (Built + Text.size());
@@ -138,17 +159,21 @@ class Report_Line {
       Out.Bytes = std::move(Larger);
       Out.Capacity = Capacity;
       At = Out.Bytes.get() + Built;
-      Limit = Out.Bytes.get() + Capacity;
     } else {
       Out.Write_Out(At);
       At = Out.Bytes.get();
       if (Text.size() >= Out.Capacity) {
         std::fwrite(Text.data(), 1, Text.size(), stdout);
-        return;
+        return {At, Out.Bytes.get() + Out.Capacity};
       }
     }
     std::memcpy(At, Text.data(), Text.size());
-    At += Text.size();
+    return {At + Text.size(), Out.Bytes.get() + Out.Capacity};
+  }
+  void Add_Long(std::string_view Text) {
+    Room Now = Add_Long(Out, At, Text);
+    At = Now.At;
+    Limit = Now.Limit;
   }
 
   Report_Text& Out;
@@ -499,7 +524,8 @@ class Database_Check {
   Written_Files Written;
   bool Writer_Pending = false;  // the search for the record at hand is not settled
   unsigned long Pending_Line = 0;
-  std::string Pending_Base;
+  std::string_view Pending_Base;  // kept in Pending_Copy once its line is gone
+  std::string Pending_Copy;
   size_t Pending_At = 0;  // where in the report its warning goes
   Report_Text Out;
   Run_Masks Masks;
@@ -558,12 +584,12 @@ const char* Plural(unsigned long Count) {
   return Count == 1 ? "" : "s";
 }
 
-Report_Line Database_Check::Error(unsigned long Line) {
+ROMFORGE_ALWAYS_INLINE Report_Line Database_Check::Error(unsigned long Line) {
   ++Errors;
   return Report_Line(Out, Line, "error");
 }
 
-Report_Line Database_Check::Warning(unsigned long Line) {
+ROMFORGE_ALWAYS_INLINE Report_Line Database_Check::Warning(unsigned long Line) {
   ++Warnings;
   return Report_Line(Out, Line, "warning");
 }
@@ -574,6 +600,10 @@ Report_Line Database_Check::Warning(unsigned long Line) {
 bool Database_Check::Next_Lines(std::string_view& Lines) {
   if (Stopped) {
     return false;
+  }
+  if (Writer_Pending) {
+    Pending_Copy.assign(Pending_Base);  // the reader moves what it has read
+    Pending_Base = Pending_Copy;
   }
   switch (romforge_cfg.Reader.Read_Lines(Lines)) {
     case Text_Reader::Line:
@@ -739,10 +769,13 @@ template <size_t Index>
 ROMFORGE_ALWAYS_INLINE bool Database_Check::Check_Field(std::string_view Text,
                                                         size_t& PtrLine,
                                                         Semicolons& Find) {
-  std::string_view& Value = Values[Index];
+  std::string_view Value;
   if (!Take_Field(Text, PtrLine, Value, Find)) {
     Report_Missing(Index);
     return false;
+  }
+  if constexpr (Index < First_Line_Fields) {
+    Values[Index] = Value;  // for the checks of the image
   }
   // The reader leaves a block after every line that can be read.
   if (!Is_Plainly_Right<Index>(Value)) {
@@ -772,9 +805,22 @@ bool Database_Check::Check_Fields(std::string_view Text,
 
 void Database_Check::Check_Image(std::string_view Image) {
   unsigned long Line = romforge_cfg.Line_Number;
-  std::string_view Base = Image.substr(0, Image.find('.'));
+  // The first dot, and the bytes that Holds_Path refuses, a block at a time:
+  // the reader leaves a block after every line.
+  size_t Dot = Image.size();
+  bool Path = false;
+  for (size_t Block = 0; Block < Image.size(); Block += Block_Size) {
+    const char* Bytes = Image.data() + Block;
+    uint64_t In_Image = Bits_Below(Image.size() - Block);
+    uint64_t Dots = Byte_Mask(Bytes, '.') & In_Image;
+    if (Dot == Image.size() && Dots != 0) {
+      Dot = Block + Lowest_Bit(Dots);
+    }
+    Path = Path || ((Byte_Mask(Bytes, '/') | Byte_Mask(Bytes, '\\')) & In_Image) != 0;
+  }
+  std::string_view Base = Image.substr(0, Dot);
   Written.Take(Base, Line);
-  if (Holds_Path(Image)) {
+  if (Path) {
     Error(Line) << "Cartridge.Image " << Quoted{Image} << " holds a path";
     return;
   }
@@ -795,7 +841,7 @@ void Database_Check::Check_Image(std::string_view Image) {
   // Whether an earlier record writes the same property file is settled after
   // the second line, so that the table's memory is fetched meanwhile; the
   // warning is put in here then.
-  Pending_Base.assign(Base);
+  Pending_Base = Base;
   Pending_Line = Line;
   Pending_At = Out.Size();
   Writer_Pending = true;
@@ -813,7 +859,7 @@ void Database_Check::Settle_Writer() {
     {
       Report_Line Report = Warning(Pending_Line);
       Report << "the record at line " << First << " writes the same property file ";
-      Report << Quoted{Pending_Base + ".VCS"};
+      Report << Quoted{std::string(Pending_Base) + ".VCS"};
     }
     Out.Move_Back(Line_Start, Pending_At);
   }

@@ -246,16 +246,18 @@ static_assert(Every_Table_Made(), "the choices of a field need more slots");
 // Is_Valid_Value for a value of more than seven characters.
 bool Is_Long_Whole_Number(size_t Index, std::string_view Value);
 
-// Packed, for a text with at least eight bytes from its start that can be read:
-// one load.
+// Packed, for a text of at most seven characters with at least eight bytes
+// from its start that can be read: one load.
 ROMFORGE_ALWAYS_INLINE uint64_t Packed_Reading_Ahead(std::string_view Text) {
   uint64_t Number = 0;
   std::memcpy(&Number, Text.data(), sizeof Number);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   Number = __builtin_bswap64(Number);  // byte I of the text in byte I of the number
 #endif
-  return (Number & ((uint64_t{1} << (8 * Text.size())) - 1)) |
-         static_cast<uint64_t>(Text.size()) << 56;
+  static constexpr uint64_t Bytes_Below[Most_Packed + 1] = {
+      0,          0xFF,         0xFFFF,         0xFFFFFF,
+      0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF};
+  return (Number & Bytes_Below[Text.size()]) | static_cast<uint64_t>(Text.size()) << 56;
 }
 
 // Is_Valid_Value, with a short value packed by Pack.
