@@ -331,7 +331,6 @@ void Written_Files::Take(std::string_view Name, unsigned long Line) {
   }
   Taken_Hash = Hash(std::string_view(Made + Header, Name.size()));
   Prefetch(&Tags[Taken_Hash & (Tags.size() - 1)]);
-  Prefetch(&Places[Taken_Hash & (Tags.size() - 1)]);
 }
 
 unsigned long Written_Files::First_Writer() {

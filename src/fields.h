@@ -260,31 +260,6 @@ ROMFORGE_ALWAYS_INLINE uint64_t Packed_Reading_Ahead(std::string_view Text) {
   return (Number & Bytes_Below[Text.size()]) | static_cast<uint64_t>(Text.size()) << 56;
 }
 
-// Is_Valid_Value, with a short value packed by Pack.
-template <typename Packer>
-ROMFORGE_ALWAYS_INLINE bool Is_Valid_Value_Packed_By(size_t Index,
-                                                     std::string_view Value,
-                                                     Packer Pack) {
-  const Field_Facts& Field = Fields[Index];
-  if (Field.Valid == Valid_Values::Any) {
-    return true;
-  }
-  if (Field.Valid == Valid_Values::Signed_Number && !Value.empty() &&
-      (Value[0] == '+' || Value[0] == '-')) {
-    Value.remove_prefix(1);
-  }
-  if (Value.size() > Most_Packed) {
-    return Is_Long_Whole_Number(Index, Value);
-  }
-  uint64_t Number = Pack(Value);
-  if (Field.Valid == Valid_Values::One_Of) {
-    const Choice_Table& Choices = Choice_Tables[Index];
-    return Choices.Slot[Choice_Slot(Number, Choices.Multiplier)] == Number;
-  }
-  return Packed_Digits_Only(Number) &&
-         (Field.Maximum < 0 || Packed_Number(Number) <= Field.Maximum);
-}
-
 // The choices are values that fit their field and end in no space, so a value
 // that is one of them needs no further look.
 constexpr bool Choices_Fit() {
@@ -344,7 +319,25 @@ ROMFORGE_ALWAYS_INLINE bool Is_Plainly_Right(std::string_view Value) {
 // Whether Value is what the comments of the property file call valid for field
 // Index (spelling and case as there).
 inline bool Is_Valid_Value(size_t Index, std::string_view Value) {
-  return Value_Packing::Is_Valid_Value_Packed_By(Index, Value, Value_Packing::Packed);
+  const Field_Facts& Field = Fields[Index];
+  if (Field.Valid == Valid_Values::Any) {
+    return true;
+  }
+  if (Field.Valid == Valid_Values::Signed_Number && !Value.empty() &&
+      (Value[0] == '+' || Value[0] == '-')) {
+    Value.remove_prefix(1);
+  }
+  if (Value.size() > Value_Packing::Most_Packed) {
+    return Value_Packing::Is_Long_Whole_Number(Index, Value);
+  }
+  uint64_t Number = Value_Packing::Packed(Value);
+  if (Field.Valid == Valid_Values::One_Of) {
+    const Value_Packing::Choice_Table& Choices = Value_Packing::Choice_Tables[Index];
+    return Choices.Slot[Value_Packing::Choice_Slot(Number, Choices.Multiplier)] ==
+           Number;
+  }
+  return Value_Packing::Packed_Digits_Only(Number) &&
+         (Field.Maximum < 0 || Value_Packing::Packed_Number(Number) <= Field.Maximum);
 }
 
 #endif  // ROMFORGE_FIELDS_H_

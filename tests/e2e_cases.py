@@ -196,6 +196,40 @@ EVERY_PROBLEM_OUT = b"".join([
     summary(13, 6, 20)])
 
 
+def table_of_names_case():
+    """Enough records for the table of property files to grow, and a record
+    whose second line comes only after a comment longer than one read."""
+    lines, out = ["# names"], []
+    for index in range(1500):
+        image = "R%05d.BIN" % index
+        if index == 1000:
+            image = "r00001.bin"
+            out.append(problem(len(lines) + 1, "warning", 'the record at line 4 writes the '
+                               'same property file "r00001.VCS"'))
+        if index == 1200:
+            image = "R00002.Bin"
+            out.append(problem(len(lines) + 1, "warning", 'the record at line 6 writes the '
+                               'same property file "R00002.VCS"'))
+            lines += [image + ";N;", "# " + "c" * 40000, SECOND]
+            continue
+        lines += [image + ";N;", SECOND]
+    return ("the same property file among many records", db(*lines),
+            b"".join(out) + summary(1500, 0, 2), 0)
+
+
+def long_name_case():
+    """Names longer than the table keeps in short: the same file once more."""
+    name = "L" * 296
+    return ("the same long name twice",
+            db(name + ".BIN;N;", SECOND, name.lower() + ".bin;N;", SECOND),
+            problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 characters'
+                    % name) +
+            problem(3, "error", 'Cartridge.Image "%s.bin" is longer than 79 characters'
+                    % name.lower()) +
+            problem(3, "warning", 'the record at line 1 writes the same property file '
+                    '"%s.VCS"' % name.lower()) + summary(2, 2, 1), 1)
+
+
 def check_cases():
     """romforge --check: each database with exactly the lines it must print; it
     writes nothing."""
@@ -276,6 +310,7 @@ def check_cases():
          problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored") +
          summary(1, 0, 1), 0),
     ]
+    cases += [table_of_names_case(), long_name_case()]
     return [Case("--check: " + name, ["--check"], out, status,
                  files={"ROMFORGE.CFG": database})
             for name, database, out, status in cases] + [

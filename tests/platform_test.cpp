@@ -9,9 +9,28 @@
 
 namespace {
 
-// Writes Bytes to a scratch file and reads it back as DOS text, line by line; a
-// line holding a NUL byte ends the reading as "<NUL>".
-std::vector<std::string> Read_Lines(const std::string& Bytes) {
+// A run of whole lines as the lines the reader would deliver one by one: split
+// at each LF, every CR dropped.
+void Add_Run(std::string_view Run, std::vector<std::string>& Lines) {
+  EXPECT_FALSE(Run.empty());
+  EXPECT_EQ(Run.find('\0'), std::string_view::npos);
+  while (!Run.empty()) {
+    size_t Lf = Run.find('\n');
+    std::string Line;
+    for (char Letter : Run.substr(0, Lf)) {
+      if (Letter != '\r') {
+        Line += Letter;
+      }
+    }
+    Lines.push_back(Line);
+    Run.remove_prefix(Lf == std::string_view::npos ? Run.size() : Lf + 1);
+  }
+}
+
+// Writes Bytes to a scratch file and reads it back as DOS text, line by line or
+// a run of lines at a time; a line holding a NUL byte ends the reading as
+// "<NUL>".
+std::vector<std::string> Read_Lines(const std::string& Bytes, bool In_Runs = false) {
   char Name[] = "/tmp/romforge-reader-XXXXXX";
   int File = mkstemp(Name);
   EXPECT_GE(File, 0);
@@ -23,8 +42,15 @@ std::vector<std::string> Read_Lines(const std::string& Bytes) {
   std::vector<std::string> Lines;
   std::string_view Line;
   Text_Reader::Result Result;
-  while ((Result = Reader.Read_Line(Line)) == Text_Reader::Line) {
-    Lines.emplace_back(Line);
+  while ((Result = In_Runs ? Reader.Read_Lines(Line) : Reader.Read_Line(Line)) ==
+         Text_Reader::Line) {
+    if (In_Runs) {
+      bool Ended = Line.back() == '\n';
+      Add_Run(Line, Lines);
+      EXPECT_EQ(Reader.Last_Line_Ended(), Ended);
+    } else {
+      Lines.emplace_back(Line);
+    }
   }
   if (Result == Text_Reader::Nul_Byte) {
     Lines.emplace_back("<NUL>");
@@ -35,11 +61,14 @@ std::vector<std::string> Read_Lines(const std::string& Bytes) {
 
 using Lines = std::vector<std::string>;
 
-TEST(TextReader, DosConventions) {
-  const struct {
-    std::string Bytes;
-    Lines Want;
-  } Cases[] = {
+struct Reader_Case {
+  std::string Bytes;
+  std::vector<std::string> Want;
+};
+
+std::vector<Reader_Case> Dos_Cases() {
+  return {
+
       {"", {}},
       {"\n", {""}},
       {"a\nb\n", {"a", "b"}},
@@ -61,8 +90,18 @@ TEST(TextReader, DosConventions) {
       {std::string("ok\na\0b\nc\n", 9), {"ok", "<NUL>"}},
       {std::string("\0", 1), {"<NUL>"}},
   };
-  for (const auto& Case : Cases) {
+}
+
+TEST(TextReader, DosConventions) {
+  for (const auto& Case : Dos_Cases()) {
     EXPECT_EQ(Read_Lines(Case.Bytes), Case.Want) << testing::PrintToString(Case.Bytes);
+  }
+}
+
+TEST(TextReader, RunsOfLinesAgreeWithLines) {
+  for (const auto& Case : Dos_Cases()) {
+    EXPECT_EQ(Read_Lines(Case.Bytes, true), Case.Want)
+        << testing::PrintToString(Case.Bytes);
   }
 }
 
@@ -77,6 +116,7 @@ TEST(TextReader, LongLinesStayWholeAcrossReads) {
     Want.push_back(Line);
   }
   EXPECT_EQ(Read_Lines(Bytes), Want);
+  EXPECT_EQ(Read_Lines(Bytes, true), Want);
 }
 
 TEST(TextReader, NulEndsAnEndlessLineAtOnce) {
