@@ -211,8 +211,7 @@ class Written_Files {
   static constexpr size_t Chunk_Size = size_t{1} << 20;
   struct Chunk {
     std::unique_ptr<char[]> Bytes;
-    size_t Capacity;
-    size_t Used;
+    size_t Used;  // a chunk of more than Chunk_Size is full
   };
   struct Entry {
     unsigned long Line;
@@ -360,13 +359,14 @@ unsigned long Written_Files::First_Writer() {
 
 // Room for Size bytes at the end of the last chunk.
 char* Written_Files::Make_Room(size_t Size) {
-  if (Chunks.empty() || Chunks.back().Used + Size > Chunks.back().Capacity) {
+  if (Chunks.empty() ||
+      Chunks.back().Used + Size > std::max(Chunk_Size, Chunks.back().Used)) {
     // An entry larger than a chunk has one of its own. Places are four bytes.
     if (Chunks.size() >= UINT32_MAX / Chunk_Size) {
       throw std::bad_alloc();
     }
-    size_t Capacity = Size > Chunk_Size ? Size : Chunk_Size;
-    Chunks.push_back({std::unique_ptr<char[]>(new char[Capacity]), Capacity, 0});
+    Chunks.push_back(
+        {std::unique_ptr<char[]>(new char[std::max(Size, Chunk_Size)]), 0});
   }
   return Chunks.back().Bytes.get() + Chunks.back().Used;
 }
@@ -511,6 +511,7 @@ class Database_Check {
   void Report_Value(size_t Index, std::string_view Value);
   void Check_Image(std::string_view Image);
   void Settle_Writer();
+  void Keep_Pending_Base();
 
   Cart_Database romforge_cfg;
   bool Stopped = false;  // a NUL byte or a read error: nothing after it is read
@@ -600,10 +601,7 @@ bool Database_Check::Next_Lines(std::string_view& Lines) {
   if (Stopped) {
     return false;
   }
-  if (Writer_Pending) {
-    Pending_Copy.assign(Pending_Base);  // the reader moves what it has read
-    Pending_Base = Pending_Copy;
-  }
+  Keep_Pending_Base();  // the reader moves what it has read
   switch (romforge_cfg.Reader.Read_Lines(Lines)) {
     case Text_Reader::Line:
       return true;
@@ -659,6 +657,7 @@ void Database_Check::Check_Raw_Line(std::string_view Run, size_t Start, size_t E
 
 // Checks a line that holds a tab, or a CR elsewhere than before its LF.
 void Database_Check::Check_Odd_Line(std::string_view Line) {
+  Keep_Pending_Base();  // it may stand in the scratch line
   if (Scratch_Size < Line.size()) {
     Scratch.reset(new char[Line.size() + Block_Size]);
     Scratch_Size = Line.size();
@@ -845,6 +844,15 @@ void Database_Check::Check_Image(std::string_view Image) {
   Pending_At = Out.Size();
   Writer_Pending = true;
   Out.Hold();
+}
+
+// Copies the base name of the record at hand, before the text it stands in is
+// overwritten.
+void Database_Check::Keep_Pending_Base() {
+  if (Writer_Pending && Pending_Base.data() != Pending_Copy.data()) {
+    Pending_Copy.assign(Pending_Base);
+    Pending_Base = Pending_Copy;
+  }
 }
 
 void Database_Check::Settle_Writer() {

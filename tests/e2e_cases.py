@@ -310,7 +310,15 @@ def check_cases():
          problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored") +
          summary(1, 0, 1), 0),
     ]
-    cases += [table_of_names_case(), long_name_case()]
+    cases += [table_of_names_case(), long_name_case(), (
+        "the same file from a line with a CR inside, before a longer odd line",
+        db("GAME.BIN;G;", SECOND, "GA\rME.BIN;G;", SECOND + "\t" + "0" * 100),
+        problem(3, "warning", 'the record at line 1 writes the same property file '
+                '"GAME.VCS"') +
+        problem(4, "warning", "a tab in a data line: only spaces are dropped before a "
+                "field, and a tab is kept in the value") +
+        problem(4, "warning", 'the text after Timer.Adjustment is ignored: "\\t%s"'
+                % ("0" * 100)) + summary(2, 0, 3), 0)]
     return [Case("--check: " + name, ["--check"], out, status,
                  files={"ROMFORGE.CFG": database})
             for name, database, out, status in cases] + [
