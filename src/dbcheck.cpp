@@ -61,6 +61,16 @@ class Report_Text {
   bool Held = false;
 };
 
+// The bytes that a quoted value shows as they are.
+constexpr std::array<bool, 256> Shown_As_They_Are() {
+  std::array<bool, 256> Shown = {};
+  for (int Byte = 0x20; Byte < 256; ++Byte) {
+    Shown[static_cast<size_t>(Byte)] = Byte != 0x7F && Byte != '"' && Byte != '\\';
+  }
+  return Shown;
+}
+constexpr std::array<bool, 256> Shown_As_Is = Shown_As_They_Are();
+
 // One line of the report, added as it is built and ended when it goes out of
 // scope. Its pieces are copied straight into the report's buffer.
 class Report_Line {
@@ -122,7 +132,15 @@ class Report_Line {
     At += Digits;
     return *this;
   }
-  Report_Line& operator<<(const Quoted& Text);
+  ROMFORGE_ALWAYS_INLINE Report_Line& operator<<(const Quoted& Text) {
+    *this << '"';
+    // Most values show as they are.
+    bool Plain = true;
+    for (char Letter : Text.Value) {
+      Plain = Plain && Shown_As_Is[static_cast<unsigned char>(Letter)];
+    }
+    return (Plain ? *this << Text.Value : Add_Escaped(Text.Value)) << '"';
+  }
 
  private:
   // Most pieces of a line are short: two copies of eight bytes that may
@@ -143,6 +161,8 @@ class Report_Line {
   // A piece with no room left for it: what is built is written out first, and
   // a piece larger than the buffer goes out at once. While the report is held,
   // the buffer grows instead.
+  ROMFORGE_NOINLINE Report_Line& Add_Escaped(std::string_view Rest);
+
   struct Room {
     char* At;
     char* Limit;
@@ -508,7 +528,8 @@ class Database_Check {
   template <size_t Index>
   bool Check_Field(std::string_view Text, size_t& PtrLine, Semicolons& Find);
   void Report_Missing(size_t Index);
-  void Report_Value(size_t Index, std::string_view Value);
+  template <size_t Index>
+  ROMFORGE_NOINLINE void Report_Value(std::string_view Value);
   void Check_Image(std::string_view Image);
   void Settle_Writer();
   void Keep_Pending_Base();
@@ -536,19 +557,7 @@ class Database_Check {
   std::vector<uint64_t> Scratch_Semicolons;
 };
 
-// The bytes that a quoted value shows as they are.
-constexpr std::array<bool, 256> Shown_As_They_Are() {
-  std::array<bool, 256> Shown = {};
-  for (int Byte = 0x20; Byte < 256; ++Byte) {
-    Shown[static_cast<size_t>(Byte)] = Byte != 0x7F && Byte != '"' && Byte != '\\';
-  }
-  return Shown;
-}
-constexpr std::array<bool, 256> Shown_As_Is = Shown_As_They_Are();
-
-Report_Line& Report_Line::operator<<(const Quoted& Text) {
-  *this << '"';
-  std::string_view Rest = Text.Value;
+Report_Line& Report_Line::Add_Escaped(std::string_view Rest) {
   while (!Rest.empty()) {
     // The longest part that is shown as it is, then one byte as an escape.
     size_t Plain = 0;
@@ -572,7 +581,7 @@ Report_Line& Report_Line::operator<<(const Quoted& Text) {
     }
     Rest.remove_prefix(Plain + 1);
   }
-  return *this << '"';
+  return *this;
 }
 
 std::string_view Without_Trailing_Spaces(std::string_view Text) {
@@ -723,8 +732,9 @@ void Database_Check::Report_Missing(size_t Index) {
 }
 
 // Tells what is wrong with a value that is not plainly right.
-void Database_Check::Report_Value(size_t Index, std::string_view Value) {
-  const Field_Facts& Field = Fields[Index];
+template <size_t Index>
+void Database_Check::Report_Value(std::string_view Value) {
+  constexpr const Field_Facts& Field = Fields[Index];
   unsigned long Line = romforge_cfg.Line_Number;
   if (Value.size() > Field.Size - 1) {
     Error(Line) << Field.Key << ' ' << Quoted{Value} << " is longer than "
@@ -777,7 +787,7 @@ ROMFORGE_ALWAYS_INLINE bool Database_Check::Check_Field(std::string_view Text,
   }
   // The reader leaves a block after every line that can be read.
   if (!Is_Plainly_Right<Index>(Value)) {
-    Report_Value(Index, Value);
+    Report_Value<Index>(Value);
   }
   return true;
 }
