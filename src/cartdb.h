@@ -11,6 +11,8 @@
 #include "fields.h"
 #include "platform.h"
 
+constexpr const char* Database_Name = "ROMFORGE.CFG";
+
 // The open database, with the number of the line last read (the first is 1).
 struct Cart_Database {
   Text_Reader Reader;

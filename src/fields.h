@@ -35,8 +35,6 @@ typedef struct CONFIG_DATA_STRUCT {
   char Timer_Adj[5];  // the property file asks for values up to about 63
 } ConfigDataStruct;
 
-constexpr const char* Database_Name = "ROMFORGE.CFG";
-
 // The fields in the order the database holds them: the first line's two, then
 // the second line's sixteen.
 enum Field_Index : size_t {
