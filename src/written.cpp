@@ -7,9 +7,13 @@
 #include "blockscan.h"
 
 void Written_Files::Expect(long long Size) {
-  // A record of a database kept by hand takes about a hundred bytes.
+  // A record of a database kept by hand takes about a hundred bytes. A file
+  // of a size no database has (a sparse one, say) gets no more than a few
+  // megabytes at first: the table grows as records come.
+  constexpr size_t Most_At_First = size_t{1} << 20;
   size_t Slots = 1024;
-  while (Size > 0 && Slots < static_cast<unsigned long long>(Size) / 128) {
+  while (Size > 0 && Slots < static_cast<unsigned long long>(Size) / 128 &&
+         Slots < Most_At_First) {
     Slots *= 2;
   }
   Tags.assign(Slots, 0);

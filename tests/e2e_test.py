@@ -487,6 +487,22 @@ def test_endless_zeros_end_at_the_first_line():
         remove(scratch)
 
 
+def test_sparse_terabyte_of_zeros_is_checked_at_once():
+    """The check sizes its tables from the file, never beyond a few megabytes."""
+    scratch = lay({})
+    try:
+        with open(os.path.join(scratch, "ROMFORGE.CFG"), "wb") as f:
+            f.truncate(1 << 40)
+        run = memory_limited_run(scratch, ["--check"])
+        check("standard output", run.stdout,
+              b"ROMFORGE.CFG:1: error: a NUL byte: romforge stops here, and the rest is "
+              b"not checked\nROMFORGE.CFG: 0 records, 1 error, 0 warnings\n")
+        check("exit status", run.returncode, 1)
+        check("standard error", run.stderr, b"")
+    finally:
+        remove(scratch)
+
+
 def test_line_longer_than_memory_is_a_read_error():
     """A line of 1 GB, under a limit of 200 MB, from a pipe."""
     scratch = lay({})
