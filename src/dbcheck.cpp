@@ -240,6 +240,10 @@ void Database_Check::Check_Raw_Line(std::string_view Run, size_t Start, size_t E
     return;
   }
   size_t Content = End > Start && Run[End - 1] == '\r' ? End - 1 : End;
+  // Blank lines and comments that start at their first byte need no more.
+  if (Content == Start || Run[Start] == '#') {
+    return;
+  }
   Check_Line(Run.substr(Start, Content - Start), Masks.Semicolons(), Start, false);
 }
 
