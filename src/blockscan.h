@@ -43,28 +43,6 @@ inline uint64_t Mask_Of(__m128i Matches, size_t Part) {
 
 }  // namespace Block_Scan_Detail
 
-inline uint64_t Lf_Mask(const char* Block) {
-  const __m128i Lf = _mm_set1_epi8('\n');
-  uint64_t Mask = 0;
-  for (size_t Part = 0; Part < 4; ++Part) {
-    __m128i Bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
-    Mask |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Lf), Part);
-  }
-  return Mask;
-}
-
-inline uint64_t Semicolon_Mask(const char* Block) {
-  const __m128i Semicolon = _mm_set1_epi8(';');
-  uint64_t Mask = 0;
-  for (size_t Part = 0; Part < 4; ++Part) {
-    __m128i Bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16 * Part));
-    Mask |= Block_Scan_Detail::Mask_Of(_mm_cmpeq_epi8(Bytes, Semicolon), Part);
-  }
-  return Mask;
-}
-
 inline uint64_t Byte_Mask(const char* Block, char Byte) {
   const __m128i Wanted = _mm_set1_epi8(Byte);
   uint64_t Mask = 0;
@@ -109,12 +87,12 @@ inline Block_Masks Scan_Block(const char* Block) {
   return Masks;
 }
 
-inline uint64_t Lf_Mask(const char* Block) {
-  return Scan_Block(Block).Lf;
-}
-
-inline uint64_t Semicolon_Mask(const char* Block) {
-  return Scan_Block(Block).Semicolon;
+inline uint64_t Byte_Mask(const char* Block, char Byte) {
+  uint64_t Mask = 0;
+  for (size_t Index = 0; Index < Block_Size; ++Index) {
+    Mask |= Block[Index] == Byte ? uint64_t{1} << Index : 0;
+  }
+  return Mask;
 }
 
 #endif

@@ -263,7 +263,7 @@ void Database_Check::Check_Odd_Line(std::string_view Line) {
   auto Length = static_cast<size_t>(Out_End - Scratch.get());
   Scratch_Semicolons.resize(Length / Block_Size + 1);
   for (size_t Block = 0; Block < Scratch_Semicolons.size(); ++Block) {
-    Scratch_Semicolons[Block] = Semicolon_Mask(Scratch.get() + Block * Block_Size);
+    Scratch_Semicolons[Block] = Byte_Mask(Scratch.get() + Block * Block_Size, ';');
   }
   Check_Line(std::string_view(Scratch.get(), Length), Scratch_Semicolons.data(), 0,
              true);

@@ -278,7 +278,7 @@ const char* Text_Reader::Pass_Lines_In_Blocks(const char* Line, const char* Data
   // Buffer has bytes to spare after the data, so a line's first byte can be read
   // even where the data ends.
   for (const char* Block = Line; !Stopped && Data_End - Block >= 64; Block += 64) {
-    for (uint64_t Mask = Lf_Mask(Block); Mask != 0; Mask &= Mask - 1) {
+    for (uint64_t Mask = Byte_Mask(Block, '\n'); Mask != 0; Mask &= Mask - 1) {
       Line = Block + __builtin_ctzll(Mask) + 1;
       ++Count;
       if (May_Lead[static_cast<unsigned char>(*Line)] &&
