@@ -138,7 +138,6 @@ class Database_Check {
   ROMFORGE_NOINLINE void Report_Value(std::string_view Value);
   void Check_Image(std::string_view Image);
   void Settle_Writer();
-  void Keep_Pending_Base();
 
   Cart_Database romforge_cfg;
   bool Stopped = false;  // a NUL byte or a read error: nothing after it is read
@@ -150,10 +149,7 @@ class Database_Check {
   unsigned long Warnings = 0;
   Written_Files Written;
   bool Writer_Pending = false;  // the search for the record at hand is not settled
-  unsigned long Pending_Line = 0;
-  std::string_view Pending_Base;  // kept in Pending_Copy once its line is gone
-  std::string Pending_Copy;
-  size_t Pending_At = 0;  // where in the report its warning goes
+  size_t Pending_At = 0;        // where in the report its warning goes
   Report_Text Out;
   Run_Masks Masks;
   // A line with its CRs dropped, and a block to spare after it, with the
@@ -189,7 +185,6 @@ bool Database_Check::Next_Lines(std::string_view& Lines) {
   if (Stopped) {
     return false;
   }
-  Keep_Pending_Base();  // the reader moves what it has read
   switch (romforge_cfg.Reader.Read_Lines(Lines)) {
     case Text_Reader::Line:
       return true;
@@ -240,16 +235,11 @@ void Database_Check::Check_Raw_Line(std::string_view Run, size_t Start, size_t E
     return;
   }
   size_t Content = End > Start && Run[End - 1] == '\r' ? End - 1 : End;
-  // Blank lines and comments that start at their first byte need no more.
-  if (Content == Start || Run[Start] == '#') {
-    return;
-  }
   Check_Line(Run.substr(Start, Content - Start), Masks.Semicolons(), Start, false);
 }
 
 // Checks a line that holds a tab, or a CR elsewhere than before its LF.
 void Database_Check::Check_Odd_Line(std::string_view Line) {
-  Keep_Pending_Base();  // it may stand in the scratch line
   if (Scratch_Size < Line.size()) {
     Scratch.reset(new char[Line.size() + Block_Size]);
     Scratch_Size = Line.size();
@@ -432,20 +422,9 @@ void Database_Check::Check_Image(std::string_view Image) {
   // Whether an earlier record writes the same property file is settled after
   // the second line, so that the table's memory is fetched meanwhile; the
   // warning is put in here then.
-  Pending_Base = Base;
-  Pending_Line = Line;
   Pending_At = Out.Size();
   Writer_Pending = true;
   Out.Hold();
-}
-
-// Copies the base name of the record at hand, before the text it stands in is
-// overwritten.
-void Database_Check::Keep_Pending_Base() {
-  if (Writer_Pending && Pending_Base.data() != Pending_Copy.data()) {
-    Pending_Copy.assign(Pending_Base);
-    Pending_Base = Pending_Copy;
-  }
 }
 
 void Database_Check::Settle_Writer() {
@@ -454,12 +433,12 @@ void Database_Check::Settle_Writer() {
   }
   Writer_Pending = false;
   unsigned long First = Written.First_Writer();
-  if (First != Pending_Line) {
+  if (First != Record_Line) {
     size_t Line_Start = Out.Size();
     {
-      Report_Line Report = Warning(Pending_Line);
+      Report_Line Report = Warning(Record_Line);
       Report << "the record at line " << First << " writes the same property file ";
-      Report << Quoted{std::string(Pending_Base) + ".VCS"};
+      Report << Quoted{std::string(Written.Taken_Name()) + ".VCS"};
     }
     Out.Move_Back(Line_Start, Pending_At);
   }

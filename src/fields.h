@@ -192,6 +192,14 @@ constexpr size_t Choice_Slot(uint64_t Number, uint64_t Multiplier) {
   return static_cast<size_t>((Number * Multiplier) >> (64 - Choice_Slot_Bits));
 }
 
+// The first of the choices in Rest, separated by ", ", which it takes off Rest.
+constexpr std::string_view Next_Choice(std::string_view& Rest) {
+  size_t Comma = Rest.find(", ");
+  std::string_view Choice = Rest.substr(0, Comma);
+  Rest.remove_prefix(Comma == std::string_view::npos ? Rest.size() : Comma + 2);
+  return Choice;
+}
+
 // A table for the choices of a field, separated by ", "; without a multiplier
 // if none was found (which the compile-time check below rules out).
 constexpr Choice_Table Table_Of(std::string_view Choices) {
@@ -208,12 +216,10 @@ constexpr Choice_Table Table_Of(std::string_view Choices) {
     Table.Multiplier = Multiplier;
     bool Apart = true;
     for (std::string_view Rest = Choices; Apart && !Rest.empty();) {
-      size_t Comma = Rest.find(", ");
-      uint64_t Number = Packed(Rest.substr(0, Comma));
+      uint64_t Number = Packed(Next_Choice(Rest));
       uint64_t& Slot = Table.Slot[Choice_Slot(Number, Multiplier)];
       Apart = Slot == Free_Slot;
       Slot = Number;
-      Rest.remove_prefix(Comma == std::string_view::npos ? Rest.size() : Comma + 2);
     }
     if (Apart) {
       return Table;
@@ -263,13 +269,11 @@ ROMFORGE_ALWAYS_INLINE uint64_t Packed_Reading_Ahead(std::string_view Text) {
 constexpr bool Choices_Fit() {
   for (const Field_Facts& Field : Fields) {
     for (std::string_view Rest = Field.Choices; !Rest.empty();) {
-      size_t Comma = Rest.find(", ");
-      std::string_view Choice = Rest.substr(0, Comma);
+      std::string_view Choice = Next_Choice(Rest);
       if (Choice.empty() || Choice.size() > Field.Size - 1 || Choice.back() == ' ' ||
           Choice.size() > Most_Packed) {
         return false;
       }
-      Rest.remove_prefix(Comma == std::string_view::npos ? Rest.size() : Comma + 2);
     }
   }
   return true;

@@ -104,7 +104,7 @@ class Report_Line {
   ROMFORGE_ALWAYS_INLINE Report_Line& operator<<(unsigned long Number) {
     constexpr size_t Most_Digits = 20;
     if (static_cast<size_t>(Limit - At) < Most_Digits) {
-      Add_Long(std::string_view());
+      Add_Long(std::string_view());  // makes room for the digits
     }
     static constexpr char Pairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "blockscan.h"
+#include "platform.h"
 
 void Written_Files::Expect(long long Size) {
   // A record of a database kept by hand takes about a hundred bytes. A file
@@ -20,14 +21,27 @@ void Written_Files::Expect(long long Size) {
   Places.resize(Slots);
 }
 
-uint64_t Written_Files::Hash(std::string_view Folded) {
+namespace {
+
+// Eight bytes with each letter a to z less 0x20, as Upper_Case folds them.
+uint64_t Folded(uint64_t Word) {
+  constexpr uint64_t Ones = 0x0101010101010101ULL;
+  uint64_t Seven_Bits = Word & (0x7F * Ones);
+  uint64_t From_A = Seven_Bits + (0x80 - 'a') * Ones;
+  uint64_t Past_Z = Seven_Bits + (0x80 - 'z' - 1) * Ones;
+  return Word - ((From_A & ~Past_Z & ~Word & (0x80 * Ones)) >> 2);
+}
+
+}  // namespace
+
+uint64_t Written_Files::Hash(std::string_view Name) {
   constexpr uint64_t Odd = 0x9E3779B97F4A7C15ULL;
   auto Mix = [](uint64_t Hash, uint64_t Word) {
-    Hash = (Hash ^ Word) * Odd;
+    Hash = (Hash ^ Folded(Word)) * Odd;
     return Hash ^ (Hash >> 29);
   };
-  const char* Bytes = Folded.data();
-  size_t Length = Folded.size();
+  const char* Bytes = Name.data();
+  size_t Length = Name.size();
   uint64_t Hash = Length;
   uint64_t Word = 0;
   if (Length >= 8) {
@@ -71,7 +85,7 @@ void Written_Files::Take(std::string_view Name, unsigned long Line) {
   bool Short = Line < Line_Marker && Name.size() < Length_Marker;
   size_t Header = Short ? Short_Header : Long_Header;
   Taken_Size = Header + Name.size();
-  char* Made = Make_Room(Taken_Size + 8);
+  char* Made = Make_Room(Taken_Size);
   if (Short) {
     auto Short_Line = static_cast<uint32_t>(Line);
     std::memcpy(Made, &Short_Line, sizeof Short_Line);
@@ -84,25 +98,19 @@ void Written_Files::Take(std::string_view Name, unsigned long Line) {
     std::memcpy(Made + Short_Header, &Long_Line, 8);
     std::memcpy(Made + Short_Header + 8, &Long_Length, 8);
   }
-  // Eight bytes at a time, each letter a to z less 0x20: the bytes past the
-  // name, read and written too, are there to spare.
-  constexpr uint64_t Ones = 0x0101010101010101ULL;
-  for (size_t At = 0; At < Name.size(); At += 8) {
-    uint64_t Word = 0;
-    std::memcpy(&Word, Name.data() + At, sizeof Word);
-    uint64_t Seven_Bits = Word & (0x7F * Ones);
-    uint64_t From_A = Seven_Bits + (0x80 - 'a') * Ones;
-    uint64_t Past_Z = Seven_Bits + (0x80 - 'z' - 1) * Ones;
-    Word -= (From_A & ~Past_Z & ~Word & (0x80 * Ones)) >> 2;
-    std::memcpy(Made + Header + At, &Word, sizeof Word);
-  }
-  Taken_Hash = Hash(std::string_view(Made + Header, Name.size()));
+  std::memcpy(Made + Header, Name.data(), Name.size());
+  Taken_Entry = Made;
+  Taken_Hash = Hash(Name);
   Prefetch(&Tags[Taken_Hash & (Tags.size() - 1)]);
+}
+
+std::string_view Written_Files::Taken_Name() const {
+  return Entry_At(Taken_Entry).Name;
 }
 
 unsigned long Written_Files::First_Writer() {
   Chunk& Last = Chunks.back();
-  Entry Taken = Entry_At(Last.Bytes.get() + Last.Used);
+  Entry Taken = Entry_At(Taken_Entry);
   uint8_t Tag = Tag_Of(Taken_Hash);
   size_t Mask = Tags.size() - 1;
   size_t At = Taken_Hash & Mask;
@@ -110,7 +118,7 @@ unsigned long Written_Files::First_Writer() {
     if (Tags[At] == Tag) {
       Entry Found = Entry_At(Chunks[Places[At] / Chunk_Size].Bytes.get() +
                              Places[At] % Chunk_Size);
-      if (Found.Name == Taken.Name) {
+      if (Equal_Ignoring_Case(Found.Name, Taken.Name)) {
         return Found.Line;
       }
     }

@@ -9,19 +9,20 @@
 #include <string_view>
 #include <vector>
 
-// The property files the records write, by their names in upper case (as file
-// systems that fold case see them), with the line of the record that writes
-// each first. Every record of a large database adds one, so the table is
-// small, and sized from the database at the start.
+// The property files the records write, by their names compared without
+// regard to the case of letters a to z (as file systems that fold case see
+// them), with the line of the record that writes each first. Every record of a large
+// database adds one, so the table is small, and sized from the database at the start.
 class Written_Files {
  public:
   // Room, at first, for the names of a database of Size bytes; before the
-  // first name is taken.
+  // first name is taken, when it is known.
   void Expect(long long Size);
   // Takes the name at hand, of the record at Line, and fetches what its
-  // search will look at while the caller does other work. Eight bytes after
-  // Name can be read.
+  // search will look at while the caller does other work.
   void Take(std::string_view Name, unsigned long Line);
+  // The name at hand as it was taken, until the next is.
+  std::string_view Taken_Name() const;
   // The line of the first record that writes the name at hand: its own line
   // when the name is new, which is then kept.
   unsigned long First_Writer();
@@ -46,7 +47,8 @@ class Written_Files {
     std::string_view Name;
   };
 
-  static uint64_t Hash(std::string_view Folded);
+  // The same for names that differ only in the case of letters a to z.
+  static uint64_t Hash(std::string_view Name);
   // A slot's tag: a byte of its name's hash that is never 0, which marks a
   // free slot.
   static uint8_t Tag_Of(uint64_t Hash) {
@@ -60,12 +62,13 @@ class Written_Files {
 
   // Each slot has a tag and a place. The tags are a byte each, so that they
   // stay in the cache, and a search reads a place only where a tag matches.
-  std::vector<uint8_t> Tags;
-  std::vector<uint32_t> Places;
+  std::vector<uint8_t> Tags = std::vector<uint8_t>(1024);
+  std::vector<uint32_t> Places = std::vector<uint32_t>(1024);
   size_t Used = 0;
   std::vector<Chunk> Chunks;
   // The name at hand: its entry, made at the end of the last chunk, its
   // hash, and the size of its entry.
+  const char* Taken_Entry = nullptr;
   uint64_t Taken_Hash = 0;
   size_t Taken_Size = 0;
 };

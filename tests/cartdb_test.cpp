@@ -234,9 +234,7 @@ TEST(IsPlainlyRight, AgreesWithTheCarefulRules) {
                                      std::string(79, 'n') + " "};
   for (const Field_Facts& Field : Fields) {
     for (std::string_view Rest = Field.Choices; !Rest.empty();) {
-      size_t Comma = Rest.find(", ");
-      Values.emplace_back(Rest.substr(0, Comma));
-      Rest.remove_prefix(Comma == std::string_view::npos ? Rest.size() : Comma + 2);
+      Values.emplace_back(Value_Packing::Next_Choice(Rest));
     }
   }
   for (const std::string& Value : Values) {

@@ -143,6 +143,7 @@ def summary(records, errors, warnings):
 
 NOT_BY_NAME = "is not of the form NAME.bin: only romforge -a writes its property file"
 MISSING = "is missing: the line ends before its semicolon"
+NOT_A_TYPE = "is not one of 2K, 4K, E0, E7, F6, F8, FE, F4SC, F6SC, F8SC, FASC"
 ENDS_IN_SPACE = "ends in a space, which is written into the property file"
 
 # A database with every kind of problem the check knows, line by line.
@@ -244,8 +245,7 @@ def check_cases():
         ("the batch's pairing goes on after an error",
          db("LONE.BIN;Lone;", "T.BIN;Two;", SECOND, "OK.BIN;Ok;", SECOND),
          b"".join([
-             problem(2, "warning", 'Cartridge.Type "T.BIN" is not one of 2K, 4K, E0, E7, '
-                     'F6, F8, FE, F4SC, F6SC, F8SC, FASC'),
+             problem(2, "warning", 'Cartridge.Type "T.BIN" ' + NOT_A_TYPE),
              problem(2, "warning", 'Display.FrameRate "Two" is not one of 10, 15, 20, 30, '
                      '60'),
              problem(2, "error", "Display.YStart " + MISSING),
@@ -253,8 +253,7 @@ def check_cases():
                      SECOND.split(";", 2)[2] + '"'),
              problem(3, "warning", 'Cartridge.Image "2K" ' + NOT_BY_NAME),
              problem(4, "error", 'Cartridge.Type "OK.BIN" is longer than 5 characters'),
-             problem(4, "warning", 'Cartridge.Type "OK.BIN" is not one of 2K, 4K, E0, E7, '
-                     'F6, F8, FE, F4SC, F6SC, F8SC, FASC'),
+             problem(4, "warning", 'Cartridge.Type "OK.BIN" ' + NOT_A_TYPE),
              problem(4, "warning", 'Display.FrameRate "Ok" is not one of 10, 15, 20, 30, 60'),
              problem(4, "error", "Display.YStart " + MISSING),
              problem(5, "warning", 'the text after Cartridge.Name is ignored: "' +
@@ -271,8 +270,7 @@ def check_cases():
                  % ("G" * 76)) +
          problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters' % ("N" * 80)) +
          problem(2, "error", 'Cartridge.Type "F8SC12" is longer than 5 characters') +
-         problem(2, "warning", 'Cartridge.Type "F8SC12" is not one of 2K, 4K, E0, E7, '
-                 'F6, F8, FE, F4SC, F6SC, F8SC, FASC') + summary(1, 3, 1), 1),
+         problem(2, "warning", 'Cartridge.Type "F8SC12" ' + NOT_A_TYPE) + summary(1, 3, 1), 1),
         ("valid values at their edges", db(
             "A.BIN;A;", "FASC;10;0;200;9999;0;A;A;Mono;3;2;1;0;None;0;-63;",
             "B.BIN;B;", "E7;15;12;0;1;1;B;B;Color;None;None;None;None;1;1;+7;"),
@@ -280,8 +278,7 @@ def check_cases():
         ("values just outside", db(
             "A.BIN;A;", "fasc;0;-1;201;1.5;;a;AB;MONO;-1;3 ;None;None;None;0;+;"),
          b"".join([
-             problem(2, "warning", 'Cartridge.Type "fasc" is not one of 2K, 4K, E0, E7, '
-                     'F6, F8, FE, F4SC, F6SC, F8SC, FASC'),
+             problem(2, "warning", 'Cartridge.Type "fasc" ' + NOT_A_TYPE),
              problem(2, "warning", 'Display.FrameRate "0" is not one of 10, 15, 20, 30, 60'),
              problem(2, "warning", 'Display.YStart "-1" is not a whole number'),
              problem(2, "warning", 'Display.Height "201" is not a whole number of at most 200'),
