@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -114,50 +121,16 @@ class Semicolons {
   ptrdiff_t Length;
 };
 
-class Database_Check {
- public:
-  int Run();
-
- private:
-  Report_Line Error(unsigned long Line);
-  Report_Line Warning(unsigned long Line);
-  bool Next_Lines(std::string_view& Lines);
-  void Check_Run(std::string_view Run);
-  void Check_Raw_Line(std::string_view Run, size_t Start, size_t End);
-  void Check_Odd_Line(std::string_view Line);
-  void Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks, size_t Start,
-                  bool May_Hold_Tabs);
-  void Check_Line_Text(std::string_view Text);
-  template <size_t First, size_t... Index>
-  bool Check_Fields(std::string_view Text, std::index_sequence<Index...> Fields_Taken,
-                    Semicolons& Find);
-  template <size_t Index>
-  bool Check_Field(std::string_view Text, size_t& PtrLine, Semicolons& Find);
-  void Report_Missing(size_t Index);
-  template <size_t Index>
-  ROMFORGE_NOINLINE void Report_Value(std::string_view Value);
-  void Check_Image(std::string_view Image);
-  void Settle_Writer();
-
-  Cart_Database romforge_cfg;
-  bool Stopped = false;  // a NUL byte or a read error: nothing after it is read
-  bool Second_Line_Due = false;
-  unsigned long Record_Line = 0;  // the first line of the record at hand
-  std::string_view Values[Field_Count];
-  unsigned long Records = 0;
-  unsigned long Errors = 0;
-  unsigned long Warnings = 0;
-  Written_Files Written;
-  bool Writer_Pending = false;  // the search for the record at hand is not settled
-  size_t Pending_At = 0;        // where in the report its warning goes
-  Report_Text Out;
-  Run_Masks Masks;
-  // A line with its CRs dropped, and a block to spare after it, with the
-  // masks of its semicolons.
-  std::unique_ptr<char[]> Scratch;
-  size_t Scratch_Size = 0;
-  std::vector<uint64_t> Scratch_Semicolons;
-};
+#if defined(ROMFORGE_FUZZING)
+// Small pieces put records across their edges.
+constexpr size_t Piece_Size = 256;
+#else
+// The database is checked in pieces of about this size, side by side: small
+// enough that a piece and its report stay in a processor's cache.
+constexpr size_t Piece_Size = size_t{128} << 10;
+#endif
+// More threads than this gain little: reading the database is the floor.
+constexpr unsigned Most_Workers = 8;
 
 std::string_view Without_Trailing_Spaces(std::string_view Text) {
   size_t Last = Text.find_last_not_of(' ');
@@ -168,78 +141,187 @@ const char* Plural(unsigned long Count) {
   return Count == 1 ? "" : "s";
 }
 
-ROMFORGE_ALWAYS_INLINE Report_Line Database_Check::Error(unsigned long Line) {
-  ++Errors;
-  return Report_Line(Out, Line, "error");
-}
+// Report lines and their count of errors and warnings.
+struct Findings {
+  explicit Findings(Report_Text::Keeping How) : Report(How) {}
 
-ROMFORGE_ALWAYS_INLINE Report_Line Database_Check::Warning(unsigned long Line) {
-  ++Warnings;
-  return Report_Line(Out, Line, "warning");
-}
-
-// The next lines, as the batch run reads them; false at the end of the data, or
-// after a fault that ends the reading (reported, as the batch run would stop
-// there). A database that cannot be read at all ends the run.
-bool Database_Check::Next_Lines(std::string_view& Lines) {
-  if (Stopped) {
-    return false;
+  ROMFORGE_ALWAYS_INLINE Report_Line Error(unsigned long Line) {
+    ++Errors;
+    return Report_Line(Report, Line, "error");
   }
-  switch (romforge_cfg.Reader.Read_Lines(Lines)) {
-    case Text_Reader::Line:
-      return true;
-    case Text_Reader::End:
-      return false;
-    case Text_Reader::Nul_Byte:
-      Error(romforge_cfg.Line_Number + 1)
-          << "a NUL byte: romforge stops here, and the rest is not checked";
-      break;
-    case Text_Reader::Error:
-      if (romforge_cfg.Line_Number == 0) {
-        Database_Unreadable(romforge_cfg);
-      }
-      Error(romforge_cfg.Line_Number + 1)
-          << (romforge_cfg.Reader.Out_Of_Memory()
-                  ? "this line is too long for the memory available; the rest is not "
-                    "checked"
-                  : "ROMFORGE.CFG could not be read from here on");
-      break;
+  ROMFORGE_ALWAYS_INLINE Report_Line Warning(unsigned long Line) {
+    ++Warnings;
+    return Report_Line(Report, Line, "warning");
   }
-  Stopped = true;
-  return false;
+
+  Report_Text Report;
+  unsigned long Errors = 0;
+  unsigned long Warnings = 0;
+};
+
+// A record that writes a property file. Whether an earlier record writes the
+// same file is settled once its piece is checked, and every piece before it.
+struct Writer {
+  std::string_view Name;  // its base name
+  uint64_t Hash;          // of the name, for the table of property files
+  unsigned long Line;
+  size_t Warning_At;         // where in its piece's report a warning of it goes
+  unsigned long First_Line;  // of the first record that writes the same file
+};
+
+// What the check of a piece must know of the lines before it.
+struct Piece_Start {
+  unsigned long Line_Number;  // of the line before the piece's first
+  bool Second_Line_Due;       // whether its first line of data ends a record
+};
+
+// The check of a piece of the database: whole lines, checked side by side
+// with other pieces once their lines are counted, so that it is known where
+// each starts.
+class Piece_Check {
+ public:
+  // Shards: how many parts the table of property files is in.
+  explicit Piece_Check(size_t Shards) : By_Shard(Shards) {}
+
+  // Takes the piece's lines, each ended by its LF but perhaps the last, with a
+  // block after them that can be read, and counts them and the lines of data
+  // among them.
+  void Scan(std::string_view Piece_Lines);
+  unsigned long Line_Count() const { return Lines_Seen; }
+  unsigned long Data_Line_Count() const { return Data_Lines_Seen; }
+
+  // Checks the piece's lines, which come after those that Start tells of.
+  void Check(Piece_Start Start);
+
+  // What the check found: its report, with the warnings of records that
+  // write a property file an earlier record writes still to be put in.
+  const Findings& Found() const { return Out; }
+  unsigned long Record_Count() const { return Records; }
+  // The first line of the last record begun in the piece; 0 when none was.
+  unsigned long Last_Record_Line() const { return Records > 0 ? Record_Line : 0; }
+  std::vector<Writer>& Writers() { return Writers_Found; }
+  const std::vector<Writer>& Writers() const { return Writers_Found; }
+  // The writers whose names are in a shard of the table, in their order.
+  const std::vector<uint32_t>& Writers_Of_Shard(size_t Shard) const {
+    return By_Shard[Shard];
+  }
+
+ private:
+  template <typename Line_Job>
+  void For_Each_Line(Line_Job&& Job) const;
+  bool Holds_Data(size_t Start, size_t End) const;
+  void Check_Raw_Line(size_t Start, size_t End);
+  void Check_Odd_Line(std::string_view Line);
+  void Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks, size_t Start,
+                  bool In_Scratch);
+  void Check_Line_Text(std::string_view Text);
+  template <size_t First, size_t... Index>
+  bool Check_Fields(std::string_view Text, std::index_sequence<Index...> Fields_Taken,
+                    Semicolons& Find);
+  template <size_t Index>
+  bool Check_Field(std::string_view Text, size_t& PtrLine, Semicolons& Find);
+  void Report_Missing(size_t Index);
+  template <size_t Index>
+  ROMFORGE_NOINLINE void Report_Value(std::string_view Value);
+  void Check_Image(std::string_view Image, bool In_Scratch);
+
+  std::string_view Lines;
+  Run_Masks Masks;
+  unsigned long Lines_Seen = 0;
+  unsigned long Data_Lines_Seen = 0;
+  unsigned long Line_Number = 0;
+  bool Second_Line_Due = false;
+  unsigned long Record_Line = 0;  // the first line of the record at hand
+  std::string_view Values[Field_Count];
+  unsigned long Records = 0;
+  Findings Out{Report_Text::Kept_Whole};
+  std::vector<Writer> Writers_Found;
+  std::vector<std::vector<uint32_t>> By_Shard;
+  // Base names from lines with CRs dropped, which the scratch line loses.
+  std::deque<std::string> Kept_Names;
+  // A line with its CRs dropped, and a block to spare after it, with the
+  // masks of its semicolons.
+  std::unique_ptr<char[]> Scratch;
+  size_t Scratch_Size = 0;
+  std::vector<uint64_t> Scratch_Semicolons;
+};
+
+// The shard of the table of property files for the names of a hash: bits
+// that the slots of a shard do not use.
+size_t Shard_Of(uint64_t Hash, size_t Shards) {
+  return static_cast<size_t>((Hash >> 32) % Shards);
 }
 
-// Checks a run of whole lines, each ended by its LF but perhaps the last.
-void Database_Check::Check_Run(std::string_view Run) {
-  Masks.Scan(Run);
+// Calls Job(Start, End) for each line, bytes Start to End (its LF not
+// included) of the piece.
+template <typename Line_Job>
+void Piece_Check::For_Each_Line(Line_Job&& Job) const {
   size_t Start = 0;
   for (size_t Block = 0; Block < Masks.Blocks(); ++Block) {
     for (uint64_t Lf = Masks.Lf()[Block]; Lf != 0; Lf &= Lf - 1) {
       size_t End = Block * Block_Size + Lowest_Bit(Lf);
-      Check_Raw_Line(Run, Start, End);
+      Job(Start, End);
       Start = End + 1;
     }
   }
-  if (Start < Run.size()) {
-    Check_Raw_Line(Run, Start, Run.size());
+  if (Start < Lines.size()) {
+    Job(Start, Lines.size());
   }
 }
 
-// Checks bytes Start to End of Run, a line without its LF, as the batch run
-// would read it: without its CRs.
-void Database_Check::Check_Raw_Line(std::string_view Run, size_t Start, size_t End) {
-  ++romforge_cfg.Line_Number;
-  // Most lines hold no CR but the one before their LF, and no tab.
-  if (Masks.Odd_Between(Start, End)) {
-    Check_Odd_Line(Run.substr(Start, End - Start));
+// Whether bytes Start to End hold a line of data once its CRs are dropped, as
+// Is_Line_Of_Data tells it. The count of a piece's lines of data and its
+// check both ask here, so that they pair the records alike.
+bool Piece_Check::Holds_Data(size_t Start, size_t End) const {
+  while (Start < End && (Lines[Start] == ' ' || Lines[Start] == '\r')) {
+    ++Start;
+  }
+  return Start < End && Lines[Start] != '#';
+}
+
+void Piece_Check::Scan(std::string_view Piece_Lines) {
+  Lines = Piece_Lines;
+  Masks.Scan(Lines);
+  Lines_Seen = Data_Lines_Seen = 0;
+  For_Each_Line([this](size_t Start, size_t End) {
+    ++Lines_Seen;
+    Data_Lines_Seen += Holds_Data(Start, End) ? 1 : 0;
+  });
+}
+
+void Piece_Check::Check(Piece_Start Start) {
+  Line_Number = Start.Line_Number;
+  Second_Line_Due = Start.Second_Line_Due;
+  Records = 0;
+  Out.Report.Clear();
+  Out.Errors = Out.Warnings = 0;
+  Writers_Found.clear();
+  for (std::vector<uint32_t>& Shard : By_Shard) {
+    Shard.clear();
+  }
+  Kept_Names.clear();
+  For_Each_Line(
+      [this](size_t Line_Start, size_t End) { Check_Raw_Line(Line_Start, End); });
+}
+
+// Checks bytes Start to End of the piece, a line without its LF, as the batch
+// run would read it: without its CRs.
+void Piece_Check::Check_Raw_Line(size_t Start, size_t End) {
+  ++Line_Number;
+  if (!Holds_Data(Start, End)) {
     return;
   }
-  size_t Content = End > Start && Run[End - 1] == '\r' ? End - 1 : End;
-  Check_Line(Run.substr(Start, Content - Start), Masks.Semicolons(), Start, false);
+  // Most lines hold no CR but the one before their LF, and no tab.
+  if (Masks.Odd_Between(Start, End)) {
+    Check_Odd_Line(Lines.substr(Start, End - Start));
+    return;
+  }
+  size_t Content = End > Start && Lines[End - 1] == '\r' ? End - 1 : End;
+  Check_Line(Lines.substr(Start, Content - Start), Masks.Semicolons(), Start, false);
 }
 
 // Checks a line that holds a tab, or a CR elsewhere than before its LF.
-void Database_Check::Check_Odd_Line(std::string_view Line) {
+void Piece_Check::Check_Odd_Line(std::string_view Line) {
   if (Scratch_Size < Line.size()) {
     Scratch.reset(new char[Line.size() + Block_Size]);
     Scratch_Size = Line.size();
@@ -259,22 +341,19 @@ void Database_Check::Check_Odd_Line(std::string_view Line) {
              true);
 }
 
-// Checks a line as the batch run reads it: byte Start on of a text whose
-// semicolon masks are Semicolon_Masks.
-void Database_Check::Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks,
-                                size_t Start, bool May_Hold_Tabs) {
-  if (!Is_Line_Of_Data(Text)) {
-    return;
-  }
-  if (May_Hold_Tabs) {
+// Checks a line of data as the batch run reads it: byte Start on of a text
+// whose semicolon masks are Semicolon_Masks, the scratch line or the piece.
+void Piece_Check::Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks,
+                             size_t Start, bool In_Scratch) {
+  if (In_Scratch) {
     Check_Line_Text(Text);
   }
   Semicolons Find(Semicolon_Masks, Start, Text.size());
   if (!Second_Line_Due) {
     ++Records;
-    Record_Line = romforge_cfg.Line_Number;
+    Record_Line = Line_Number;
     if (Check_Fields<0>(Text, std::make_index_sequence<First_Line_Fields>(), Find)) {
-      Check_Image(Values[Cartridge_Image]);
+      Check_Image(Values[Cartridge_Image], In_Scratch);
     }
     Second_Line_Due = true;
     return;
@@ -282,48 +361,47 @@ void Database_Check::Check_Line(std::string_view Text, const uint64_t* Semicolon
   Check_Fields<First_Line_Fields>(
       Text, std::make_index_sequence<Field_Count - First_Line_Fields>(), Find);
   Second_Line_Due = false;
-  Settle_Writer();
 }
 
-void Database_Check::Check_Line_Text(std::string_view Text) {
+void Piece_Check::Check_Line_Text(std::string_view Text) {
   if (Text.find('\t') == std::string_view::npos) {
     return;
   }
   if (Text.find_first_not_of(" \t") == std::string_view::npos) {
-    Warning(romforge_cfg.Line_Number)
+    Out.Warning(Line_Number)
         << "a line of spaces and tabs is a data line, not a blank one";
   } else {
-    Warning(romforge_cfg.Line_Number)
+    Out.Warning(Line_Number)
         << "a tab in a data line: only spaces are dropped before a field, and a tab "
            "is kept in the value";
   }
 }
 
-void Database_Check::Report_Missing(size_t Index) {
-  Error(romforge_cfg.Line_Number)
-      << Fields[Index].Key << " is missing: the line ends before its semicolon";
+void Piece_Check::Report_Missing(size_t Index) {
+  Out.Error(Line_Number) << Fields[Index].Key
+                         << " is missing: the line ends before its semicolon";
 }
 
 // Tells what is wrong with a value that is not plainly right.
 template <size_t Index>
-void Database_Check::Report_Value(std::string_view Value) {
+void Piece_Check::Report_Value(std::string_view Value) {
   constexpr const Field_Facts& Field = Fields[Index];
-  unsigned long Line = romforge_cfg.Line_Number;
+  unsigned long Line = Line_Number;
   if (Value.size() > Field.Size - 1) {
-    Error(Line) << Field.Key << ' ' << Quoted{Value} << " is longer than "
-                << static_cast<unsigned long>(Field.Size - 1) << " characters";
+    Out.Error(Line) << Field.Key << ' ' << Quoted{Value} << " is longer than "
+                    << static_cast<unsigned long>(Field.Size - 1) << " characters";
   }
   bool Trailing_Space = !Value.empty() && Value.back() == ' ';
   if (Trailing_Space) {
-    Warning(Line) << Field.Key << ' ' << Quoted{Value}
-                  << " ends in a space, which is written into the property file";
+    Out.Warning(Line) << Field.Key << ' ' << Quoted{Value}
+                      << " ends in a space, which is written into the property file";
   }
   // A value that is valid but for its trailing spaces was warned about above.
   if (Is_Valid_Value(Index, Value) ||
       (Trailing_Space && Is_Valid_Value(Index, Without_Trailing_Spaces(Value)))) {
     return;
   }
-  Report_Line Report = Warning(Line);
+  Report_Line Report = Out.Warning(Line);
   Report << Field.Key << ' ' << Quoted{Value};
   switch (Field.Valid) {
     case Valid_Values::One_Of:
@@ -347,9 +425,9 @@ void Database_Check::Report_Value(std::string_view Value) {
 // the line holds no more fields. Each field has its own copy, with its facts
 // folded in, as every value of a large database is judged here.
 template <size_t Index>
-ROMFORGE_ALWAYS_INLINE bool Database_Check::Check_Field(std::string_view Text,
-                                                        size_t& PtrLine,
-                                                        Semicolons& Find) {
+ROMFORGE_ALWAYS_INLINE bool Piece_Check::Check_Field(std::string_view Text,
+                                                     size_t& PtrLine,
+                                                     Semicolons& Find) {
   std::string_view Value;
   if (!Take_Field(Text, PtrLine, Value, Find)) {
     Report_Missing(Index);
@@ -368,9 +446,9 @@ ROMFORGE_ALWAYS_INLINE bool Database_Check::Check_Field(std::string_view Text,
 // Takes the fields First + Index from a record's line into Values and checks
 // them; false when the line has fewer.
 template <size_t First, size_t... Index>
-bool Database_Check::Check_Fields(std::string_view Text,
-                                  std::index_sequence<Index...> /*Fields_Taken*/,
-                                  Semicolons& Find) {
+bool Piece_Check::Check_Fields(std::string_view Text,
+                               std::index_sequence<Index...> /*Fields_Taken*/,
+                               Semicolons& Find) {
   size_t PtrLine = 0;
   if (!(Check_Field<First + Index>(Text, PtrLine, Find) && ...)) {
     return false;
@@ -378,14 +456,14 @@ bool Database_Check::Check_Fields(std::string_view Text,
   std::string_view Rest = Text.substr(PtrLine);
   if (Rest.find_first_not_of(' ') != std::string_view::npos) {
     constexpr size_t Last = First + sizeof...(Index) - 1;
-    Warning(romforge_cfg.Line_Number)
-        << "the text after " << Fields[Last].Key << " is ignored: " << Quoted{Rest};
+    Out.Warning(Line_Number) << "the text after " << Fields[Last].Key
+                             << " is ignored: " << Quoted{Rest};
   }
   return true;
 }
 
-void Database_Check::Check_Image(std::string_view Image) {
-  unsigned long Line = romforge_cfg.Line_Number;
+void Piece_Check::Check_Image(std::string_view Image, bool In_Scratch) {
+  unsigned long Line = Line_Number;
   // The first dot, and the bytes that Holds_Path refuses, a block at a time:
   // the reader leaves a block after every line.
   size_t Dot = Image.size();
@@ -399,81 +477,339 @@ void Database_Check::Check_Image(std::string_view Image) {
     }
     Path = Path || ((Byte_Mask(Bytes, '/') | Byte_Mask(Bytes, '\\')) & In_Image) != 0;
   }
-  std::string_view Base = Image.substr(0, Dot);
-  Written.Take(Base, Line);
   if (Path) {
-    Error(Line) << "Cartridge.Image " << Quoted{Image} << " holds a path";
+    Out.Error(Line) << "Cartridge.Image " << Quoted{Image} << " holds a path";
     return;
   }
+  std::string_view Base = Image.substr(0, Dot);
   if (Base.empty()) {
-    Warning(Line) << "Cartridge.Image " << Quoted{Image}
-                  << " has an empty base name: its property file would be the hidden "
-                     "\".VCS\"";
+    Out.Warning(Line) << "Cartridge.Image " << Quoted{Image}
+                      << " has an empty base name: its property file would be the "
+                         "hidden \".VCS\"";
   }
   // romforge NAME looks for NAME.bin: one dot, the extension in any case.
   std::string_view Name = Without_Trailing_Spaces(Image);
   bool Reachable = Name.size() >= Base.size() &&
                    Equal_Ignoring_Case(Name.substr(Base.size()), ".bin");
   if (!Reachable) {
-    Warning(Line) << "Cartridge.Image " << Quoted{Image}
-                  << " is not of the form NAME.bin: only romforge -a writes its "
-                     "property file";
+    Out.Warning(Line) << "Cartridge.Image " << Quoted{Image}
+                      << " is not of the form NAME.bin: only romforge -a writes its "
+                         "property file";
   }
-  // Whether an earlier record writes the same property file is settled after
-  // the second line, so that the table's memory is fetched meanwhile; the
-  // warning is put in here then.
-  Pending_At = Out.Size();
-  Writer_Pending = true;
-  Out.Hold();
+  if (In_Scratch) {
+    Base = Kept_Names.emplace_back(Base);
+  }
+  uint64_t Hash = Written_Files::Hash(Base);
+  By_Shard[Shard_Of(Hash, By_Shard.size())].push_back(
+      static_cast<uint32_t>(Writers_Found.size()));
+  // A warning that an earlier record writes the same file comes after the
+  // others of this line.
+  Writers_Found.push_back({Base, Hash, Line, Out.Report.Size(), 0});
 }
 
-void Database_Check::Settle_Writer() {
-  if (!Writer_Pending) {
-    return;
+// A place for a piece of the database while it is checked and until its
+// findings are reported. The pieces take the places in turn.
+struct Piece_Place {
+  explicit Piece_Place(size_t Shards) : Check(Shards) {}
+
+  // A buffer of the reader's, which holds the piece's lines; when the place is
+  // free, one to give the reader in its place.
+  std::unique_ptr<char[]> Bytes;
+  size_t Capacity = 0;
+  std::string_view Lines;
+  Piece_Check Check;
+  bool Done = false;  // checked, and its writers settled
+};
+
+class Database_Check {
+ public:
+  // Helpers: how many threads may check pieces while this one reads.
+  explicit Database_Check(unsigned Helpers);
+  Database_Check(const Database_Check&) = delete;
+  Database_Check& operator=(const Database_Check&) = delete;
+  ~Database_Check();
+  int Run();
+
+ private:
+  Text_Reader::Result Read_Pieces();
+  Piece_Place& Place_Of(size_t Number) { return Places[Number % Places.size()]; }
+  void Help();
+  void Check_Piece(size_t Number);
+  void Settle(Piece_Check& Piece, size_t Shard);
+  void Report_Pieces(size_t Up_To);
+  void Report_Piece(const Piece_Check& Piece);
+  void Report_Stop(Text_Reader::Result Ending);
+
+  Cart_Database romforge_cfg;
+  Findings Out{Report_Text::Written_Out_When_Full};
+  unsigned long Records = 0;
+  unsigned long Record_Line = 0;  // the first line of the last record begun
+  // The table of property files, in shards that pieces settle side by side:
+  // the names of a hash are all in one.
+  std::vector<Written_Files> Written;
+  std::vector<Piece_Place> Places;
+  size_t Pieces_Read = 0;
+  size_t Pieces_Reported = 0;
+
+  // The helpers take the pieces in their order. A piece's start is known once
+  // the piece before it is counted, and the table of property files takes the
+  // pieces' writers in their order, so that the first writer of a file is the
+  // first record in the database that writes it.
+  std::vector<std::thread> Helpers;
+  std::mutex Lock;
+  std::condition_variable Work_Given;
+  std::condition_variable Progress;
+  size_t Pieces_Given = 0;  // handed to the helpers
+  size_t Pieces_Taken = 0;  // taken by a helper
+  size_t Pieces_Counted = 0;
+  Piece_Start Next_Start = {0, false};  // of the first piece not yet counted
+  // For each shard, how many pieces it has taken the writers of.
+  std::unique_ptr<std::atomic<size_t>[]> Settled;
+  bool Leaving = false;
+};
+
+Database_Check::Database_Check(unsigned Helper_Count)
+    : Written(std::max(Helper_Count, 1U)),
+      Settled(new std::atomic<size_t>[Written.size()]) {
+  for (size_t Shard = 0; Shard < Written.size(); ++Shard) {
+    Settled[Shard] = 0;
   }
-  Writer_Pending = false;
-  unsigned long First = Written.First_Writer();
-  if (First != Record_Line) {
-    size_t Line_Start = Out.Size();
-    {
-      Report_Line Report = Warning(Record_Line);
-      Report << "the record at line " << First << " writes the same property file ";
-      Report << Quoted{std::string(Written.Taken_Name()) + ".VCS"};
+  // A place for each helper's piece, one for the piece being read and one
+  // for the piece being reported.
+  Places.reserve(size_t{Helper_Count} + 2);
+  for (size_t Place = 0; Place < Places.capacity(); ++Place) {
+    Places.emplace_back(Written.size());
+  }
+#if defined(ROMFORGE_FUZZING)
+  Helper_Count = 0;  // one piece after another, so that a finding can be replayed
+#endif
+  for (unsigned Number = 0; Number < Helper_Count; ++Number) {
+    try {
+      Helpers.emplace_back(&Database_Check::Help, this);
+    } catch (const std::system_error&) {
+      break;  // no thread to spare: fewer check the pieces
     }
-    Out.Move_Back(Line_Start, Pending_At);
   }
-  Out.Release();
+}
+
+Database_Check::~Database_Check() {
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    Leaving = true;
+  }
+  Work_Given.notify_all();
+  for (std::thread& Helper : Helpers) {
+    Helper.join();
+  }
+}
+
+void Database_Check::Help() {
+  for (;;) {
+    size_t Number = 0;
+    {
+      std::unique_lock<std::mutex> Guard(Lock);
+      Work_Given.wait(Guard, [this] { return Leaving || Pieces_Taken < Pieces_Given; });
+      if (Leaving) {
+        return;
+      }
+      Number = Pieces_Taken++;
+    }
+    Check_Piece(Number);
+  }
+}
+
+// Checks piece Number, then lets the table take its writers, each in turn.
+void Database_Check::Check_Piece(size_t Number) {
+  Piece_Place& Place = Place_Of(Number);
+  Piece_Check& Piece = Place.Check;
+  Piece.Scan(Place.Lines);
+  Piece_Start Start;
+  {
+    std::unique_lock<std::mutex> Guard(Lock);
+    Progress.wait(Guard, [&] { return Pieces_Counted == Number; });
+    Start = Next_Start;
+    Next_Start.Line_Number += Piece.Line_Count();
+    Next_Start.Second_Line_Due =
+        Next_Start.Second_Line_Due != (Piece.Data_Line_Count() % 2 == 1);
+    ++Pieces_Counted;
+  }
+  Progress.notify_all();
+  Piece.Check(Start);
+  for (size_t Shard = 0; Shard < Written.size(); ++Shard) {
+    while (Settled[Shard].load(std::memory_order_acquire) != Number) {
+      std::this_thread::yield();
+    }
+    Settle(Piece, Shard);
+    Settled[Shard].store(Number + 1, std::memory_order_release);
+  }
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    Place.Done = true;
+  }
+  Progress.notify_all();
+}
+
+// Settles which record writes each property file of a piece's writers in a
+// shard first.
+void Database_Check::Settle(Piece_Check& Piece, size_t Shard) {
+  Written_Files& Table = Written[Shard];
+  std::vector<Writer>& Writers = Piece.Writers();
+  const std::vector<uint32_t>& Numbers = Piece.Writers_Of_Shard(Shard);
+  // The search of a name ahead is fetched into the cache meanwhile.
+  constexpr size_t Ahead = 8;
+  for (size_t Index = 0; Index < Numbers.size(); ++Index) {
+    if (Index + Ahead < Numbers.size()) {
+      const Writer& Later = Writers[Numbers[Index + Ahead]];
+      Table.Prefetch_Slot(Later.Hash);
+      Prefetch(Later.Name.data());
+    }
+    Writer& Record = Writers[Numbers[Index]];
+    Record.First_Line = Table.First_Writer(Record.Name, Record.Hash, Record.Line);
+  }
+}
+
+// Reads the database a piece at a time, each into a free place, for the
+// helpers to check, and reports the pieces checked meanwhile; what ended the
+// reading.
+Text_Reader::Result Database_Check::Read_Pieces() {
+  for (;;) {
+    // A place is free once the piece there before is reported.
+    Report_Pieces(Pieces_Read >= Places.size() ? Pieces_Read - Places.size() + 1 : 0);
+    std::string_view Lines;
+    Text_Reader::Result Got = romforge_cfg.Reader.Read_Lines(Lines);
+    if (Got != Text_Reader::Line) {
+      return Got;
+    }
+    Piece_Place& Place = Place_Of(Pieces_Read);
+    Place.Lines = Lines;
+    if (Place.Bytes == nullptr) {
+      Place.Capacity = 2 * Piece_Size;
+      Place.Bytes.reset(new char[Place.Capacity + Block_Size]);
+    }
+    if (!romforge_cfg.Reader.Trade_Buffer(Place.Bytes, Place.Capacity)) {
+      // The reader holds a line longer than a piece: the lines are checked
+      // and reported where they are, after every piece before them.
+      Report_Pieces(Pieces_Read);
+      Check_Piece(Pieces_Read++);
+      Report_Pieces(Pieces_Read);
+      continue;
+    }
+    if (Helpers.empty()) {
+      Check_Piece(Pieces_Read++);
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> Guard(Lock);
+      Pieces_Given = ++Pieces_Read;
+    }
+    Work_Given.notify_one();
+  }
+}
+
+// Reports every piece before piece Up_To, waiting for each to be done, and
+// then any more that are done.
+void Database_Check::Report_Pieces(size_t Up_To) {
+  for (; Pieces_Reported < Pieces_Read; ++Pieces_Reported) {
+    Piece_Place& Place = Place_Of(Pieces_Reported);
+    {
+      std::unique_lock<std::mutex> Guard(Lock);
+      if (Pieces_Reported >= Up_To && !Place.Done) {
+        return;
+      }
+      Progress.wait(Guard, [&] { return Place.Done; });
+      Place.Done = false;
+    }
+    Report_Piece(Place.Check);
+  }
+}
+
+// Adds a piece's findings to the report, with the warnings of records whose
+// property file an earlier record writes.
+void Database_Check::Report_Piece(const Piece_Check& Piece) {
+  const Findings& Found = Piece.Found();
+  std::string_view Report = Found.Report.Text();
+  size_t Done = 0;
+  for (const Writer& Record : Piece.Writers()) {
+    if (Record.First_Line != Record.Line) {
+      Out.Report.Add(Report.substr(Done, Record.Warning_At - Done));
+      Done = Record.Warning_At;
+      Out.Warning(Record.Line) << "the record at line " << Record.First_Line
+                               << " writes the same property file "
+                               << Quoted{std::string(Record.Name) + ".VCS"};
+    }
+  }
+  Out.Report.Add(Report.substr(Done));
+  Out.Errors += Found.Errors;
+  Out.Warnings += Found.Warnings;
+  Records += Piece.Record_Count();
+  if (Piece.Last_Record_Line() != 0) {
+    Record_Line = Piece.Last_Record_Line();
+  }
+}
+
+// Reports what ended the reading before the end of the data, as the batch run
+// would stop there. A database that cannot be read at all ends the run.
+void Database_Check::Report_Stop(Text_Reader::Result Ending) {
+  switch (Ending) {
+    case Text_Reader::Line:
+    case Text_Reader::End:
+      break;
+    case Text_Reader::Nul_Byte:
+      Out.Error(romforge_cfg.Line_Number + 1)
+          << "a NUL byte: romforge stops here, and the rest is not checked";
+      break;
+    case Text_Reader::Error:
+      if (romforge_cfg.Line_Number == 0) {
+        Database_Unreadable(romforge_cfg);
+      }
+      Out.Error(romforge_cfg.Line_Number + 1)
+          << (romforge_cfg.Reader.Out_Of_Memory()
+                  ? "this line is too long for the memory available; the rest is not "
+                    "checked"
+                  : "ROMFORGE.CFG could not be read from here on");
+      break;
+  }
 }
 
 int Database_Check::Run() {
   Open_Database(romforge_cfg);
-  Written.Expect(romforge_cfg.Reader.Size());
-  std::string_view Lines;
-  while (Next_Lines(Lines)) {
-    Check_Run(Lines);
+  romforge_cfg.Reader.Read_In_Pieces_Of(Piece_Size);
+  for (Written_Files& Shard : Written) {
+    Shard.Expect(romforge_cfg.Reader.Size() / static_cast<long long>(Written.size()));
   }
-  Settle_Writer();
-  if (Second_Line_Due && !Stopped) {
-    Error(Record_Line) << "the record has no second line before the end of "
-                       << Database_Name;
+  Text_Reader::Result Ending = Read_Pieces();
+  Report_Pieces(Pieces_Read);
+  romforge_cfg.Line_Number = Next_Start.Line_Number;
+  Report_Stop(Ending);
+  bool Stopped = Ending != Text_Reader::End;
+  if (Next_Start.Second_Line_Due && !Stopped) {
+    Out.Error(Record_Line) << "the record has no second line before the end of "
+                           << Database_Name;
   }
   long long Ignored = Stopped ? 0 : romforge_cfg.Reader.Bytes_After_End_Mark();
   if (Ignored > 0) {
     unsigned long Mark_Line =
         romforge_cfg.Line_Number + (romforge_cfg.Reader.Last_Line_Ended() ? 1 : 0);
-    Warning(Mark_Line) << "the " << static_cast<unsigned long>(Ignored)
-                       << (Ignored == 1 ? " byte after the end mark 0x1A is ignored"
-                                        : " bytes after the end mark 0x1A are ignored");
+    Out.Warning(Mark_Line) << "the " << static_cast<unsigned long>(Ignored)
+                           << (Ignored == 1
+                                   ? " byte after the end mark 0x1A is ignored"
+                                   : " bytes after the end mark 0x1A are ignored");
   }
-  Out.Write_Out();
+  Out.Report.Write_Out();
   std::printf("%s: %lu record%s, %lu error%s, %lu warning%s\n", Database_Name, Records,
-              Plural(Records), Errors, Plural(Errors), Warnings, Plural(Warnings));
-  return Errors > 0 ? 1 : 0;
+              Plural(Records), Out.Errors, Plural(Out.Errors), Out.Warnings,
+              Plural(Out.Warnings));
+  return Out.Errors > 0 ? 1 : 0;
 }
 
 }  // namespace
 
-int Check_Database() {
-  Database_Check Check;
+int Check_Database(unsigned Helpers) {
+  Database_Check Check(Helpers);
   return Check.Run();
+}
+
+int Check_Database() {
+  // Reading takes this thread; the others check what it has read.
+  return Check_Database(std::min(Processors_At_Hand() - 1, Most_Workers));
 }

@@ -55,7 +55,7 @@ Text_Reader::~Text_Reader() {
 bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
   Buffer.reset(new char[Read_Size + Padding]);
-  Capacity = Read_Size;
+  Capacity = Piece = Read_Size;
   if (File == nullptr) {
     // A name that is there but cannot be opened (no permission; a directory on
     // Windows) is unreadable, not missing.
@@ -64,6 +64,27 @@ bool Text_Reader::Open(const char* Name) {
     }
     Failed = At_End = true;
   }
+  return true;
+}
+
+void Text_Reader::Read_In_Pieces_Of(size_t Size) {
+  // Room for a piece behind the end of a line left from the last one.
+  Buffer.reset(new char[2 * Size + Padding]);
+  Capacity = 2 * Size;
+  Piece = Size;
+}
+
+bool Text_Reader::Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Capacity) {
+  size_t Left = Stop - Start;
+  if (Spare == nullptr || Spare_Capacity < Left + Piece) {
+    return false;
+  }
+  std::memcpy(Spare.get(), Buffer.get() + Start, Left);
+  std::memset(Spare.get() + Left, '\n', Padding);
+  std::swap(Buffer, Spare);
+  std::swap(Capacity, Spare_Capacity);
+  Start = 0;
+  Stop = Left;
   return true;
 }
 
@@ -77,10 +98,10 @@ bool Text_Reader::Fill() {
     Stop -= Start;
     Start = 0;
   }
-  if (Capacity - Stop < Read_Size) {
+  if (Capacity - Stop < Piece) {
     // A line longer than all that is buffered: room for twice as much.
     std::unique_ptr<char[]> Larger(
-        new (std::nothrow) char[2 * (Stop + Read_Size) + Padding]);
+        new (std::nothrow) char[2 * (Stop + Piece) + Padding]);
     if (Larger == nullptr) {
       Buffer.reset();  // what follows needs a little memory
       Start = Stop = Capacity = 0;
@@ -89,10 +110,10 @@ bool Text_Reader::Fill() {
     }
     std::memcpy(Larger.get(), Buffer.get(), Stop);
     Buffer = std::move(Larger);
-    Capacity = 2 * (Stop + Read_Size);
+    Capacity = 2 * (Stop + Piece);
   }
-  size_t Count = std::fread(Buffer.get() + Stop, 1, Read_Size, File);
-  if (Count < Read_Size) {
+  size_t Count = std::fread(Buffer.get() + Stop, 1, Piece, File);
+  if (Count < Piece) {
     Failed = std::ferror(File) != 0;
     At_End = true;
   }

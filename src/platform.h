@@ -41,6 +41,10 @@ struct Program_Exit {
 // input or on a read error.
 int Read_Key();
 
+// How many processors this process may run on (as its affinity allows): at
+// least 1.
+unsigned Processors_At_Hand();
+
 // The size of the open File when it is a regular file, else 0.
 long long Regular_File_Size(std::FILE* File);
 
@@ -62,6 +66,10 @@ class Text_Reader {
   // False when no file of that name exists. A file that is there but cannot
   // be opened opens, and its first read is an Error.
   bool Open(const char* Name);
+  // Reads Size bytes at a time from here on, in place of a few kilobytes: for
+  // a reader that does more with each piece than one line at a time does.
+  // Before the first read.
+  void Read_In_Pieces_Of(size_t Size);
   // On Line, Text holds the line until the next call.
   Result Read_Line(std::string_view& Text);
   // Read_Line, but first passes over every line whose first byte other than a
@@ -74,6 +82,13 @@ class Text_Reader {
   // least a block of bytes after Lines can be read. For a reader that takes
   // every line apart on its own.
   Result Read_Lines(std::string_view& Lines);
+  // After Read_Lines: gives the buffer that holds Lines to the caller, who
+  // keeps it, with its capacity, for as long as Lines is needed, and takes
+  // Spare (Spare_Capacity bytes and a block more) in its place, when it has
+  // room for what is left unread and a read; false, with
+  // nothing traded, when it has not. A reader that checks lines while more are
+  // read so needs no copy of them.
+  bool Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Capacity);
   // The size of the file when it is a regular one, else 0: a hint of how
   // much is to come.
   long long Size() const { return Regular_File_Size(File); }
@@ -97,6 +112,7 @@ class Text_Reader {
   // Not a vector: its zero fill of a buffer that reads will fill anyway cost
   // more than the whole start-up of a single-ROM run.
   std::unique_ptr<char[]> Buffer;
+  size_t Piece = 0;     // how much a read asks for
   size_t Capacity = 0;  // a block more is there to spare
   size_t Start = 0;     // first unread byte
   size_t Stop = 0;      // one past the last byte of data in Buffer

@@ -2,10 +2,12 @@
 // the signal handling that keeps both whole when the run is interrupted.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -311,6 +313,17 @@ void Platform_Init() {
 bool Is_Directory(const char* Name) {
   struct stat Status;
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
+unsigned Processors_At_Hand() {
+#if defined(__linux__)
+  cpu_set_t Allowed;
+  if (sched_getaffinity(0, sizeof Allowed, &Allowed) == 0) {
+    return static_cast<unsigned>(std::max(CPU_COUNT(&Allowed), 1));
+  }
+#endif
+  long Online = sysconf(_SC_NPROCESSORS_ONLN);
+  return Online > 1 ? static_cast<unsigned>(Online) : 1;
 }
 
 long long Regular_File_Size(std::FILE* File) {

@@ -151,6 +151,18 @@ bool Is_Directory(const char* Name) {
          (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+unsigned Processors_At_Hand() {
+  DWORD_PTR Process_Mask = 0;
+  DWORD_PTR System_Mask = 0;
+  unsigned Count = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &Process_Mask, &System_Mask)) {
+    for (; Process_Mask != 0; Process_Mask &= Process_Mask - 1) {
+      ++Count;
+    }
+  }
+  return Count > 0 ? Count : 1;
+}
+
 long long Regular_File_Size(std::FILE* File) {
   struct _stat64 Status;
   return File != nullptr && _fstat64(_fileno(File), &Status) == 0 &&

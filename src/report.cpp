@@ -27,24 +27,24 @@ Report_Line& Report_Line::Add_Escaped(std::string_view Rest) {
   return *this;
 }
 
-Report_Line::Room Report_Line::Add_Long(Report_Text& Out, char* At,
-                                        std::string_view Text) {
-  if (Out.Held) {
-    auto Built = static_cast<size_t>(At - Out.Bytes.get());
-    size_t Capacity = 2 * (Built + Text.size());
-    std::unique_ptr<char[]> Larger(new char[Capacity]);
-    std::memcpy(Larger.get(), Out.Bytes.get(), Built);
-    Out.Bytes = std::move(Larger);
-    Out.Capacity = Capacity;
-    At = Out.Bytes.get() + Built;
+char* Report_Text::Add_Long(char* At, std::string_view Text) {
+  if (Kept) {
+    auto Built = static_cast<size_t>(At - Bytes.get());
+    size_t Larger_Capacity = 2 * (Built + Text.size());
+    std::unique_ptr<char[]> Larger(new char[Larger_Capacity]);
+    std::memcpy(Larger.get(), Bytes.get(), Built);
+    Bytes = std::move(Larger);
+    Capacity = Larger_Capacity;
+    At = Bytes.get() + Built;
   } else {
-    Out.Write_Out(At);
-    At = Out.Bytes.get();
-    if (Text.size() >= Out.Capacity) {
+    Length = static_cast<size_t>(At - Bytes.get());
+    Write_Out();
+    At = Bytes.get();
+    if (Text.size() >= Capacity) {
       std::fwrite(Text.data(), 1, Text.size(), stdout);
-      return {At, Out.Bytes.get() + Out.Capacity};
+      return At;
     }
   }
   std::memcpy(At, Text.data(), Text.size());
-  return {At + Text.size(), Out.Bytes.get() + Out.Capacity};
+  return At + Text.size();
 }

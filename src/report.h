@@ -21,39 +21,44 @@ struct Quoted {
   std::string_view Value;
 };
 
-// The report as it is built.
+// The report as it is built: written out a large piece at a time, or, for a
+// part of the report that is built beside others, kept whole in memory until
+// its place in the report is reached.
 class Report_Text {
  public:
-  // Writes out what is built, up to At.
-  void Write_Out(const char* At) {
-    std::fwrite(Bytes.get(), 1, static_cast<size_t>(At - Bytes.get()), stdout);
+  enum Keeping { Written_Out_When_Full, Kept_Whole };
+  explicit Report_Text(Keeping How) : Kept(How == Kept_Whole) {}
+
+  // Writes out what is built.
+  void Write_Out() {
+    std::fwrite(Bytes.get(), 1, Length, stdout);
     Length = 0;
   }
-  void Write_Out() { Write_Out(Bytes.get() + Length); }
-
-  size_t Size() const { return Length; }
-  // While held, nothing is written out, so that a line can still be put in
-  // among the lines built since.
-  void Hold() { Held = true; }
-  // Ends the hold, writing out what is built when most of the buffer is used.
-  void Release() {
-    Held = false;
-    if (Length > Capacity / 2) {
-      Write_Out();
+  // Adds bytes that are report lines already.
+  void Add(std::string_view Lines) {
+    if (Capacity - Length >= Lines.size()) {
+      std::memcpy(Bytes.get() + Length, Lines.data(), Lines.size());
+      Length += Lines.size();
+    } else {
+      Length = static_cast<size_t>(Add_Long(Bytes.get() + Length, Lines) - Bytes.get());
     }
   }
-  // Moves the lines built from byte Lines on to byte To, before those that
-  // were there.
-  void Move_Back(size_t Lines, size_t To) {
-    std::rotate(Bytes.get() + To, Bytes.get() + Lines, Bytes.get() + Length);
-  }
+  std::string_view Text() const { return std::string_view(Bytes.get(), Length); }
+  size_t Size() const { return Length; }
+  void Clear() { Length = 0; }
 
  private:
   friend class Report_Line;
+  // Adds Text, with the report built up to At, when there is no room left for
+  // it: what is built is written out first, and a text larger than the buffer
+  // goes out at once. A report kept whole grows instead. Returns where the
+  // next byte goes.
+  ROMFORGE_NOINLINE char* Add_Long(char* At, std::string_view Text);
+
+  bool Kept;
   size_t Capacity = size_t{64} * 1024;
   std::unique_ptr<char[]> Bytes{new char[Capacity]};
   size_t Length = 0;
-  bool Held = false;
 };
 
 // The bytes that a quoted value shows as they are.
@@ -153,23 +158,12 @@ class Report_Line {
     }
   }
 
-  // A piece with no room left for it: what is built is written out first, and
-  // a piece larger than the buffer goes out at once. While the report is held,
-  // the buffer grows instead.
+  // A value with bytes that are shown as escapes.
   ROMFORGE_NOINLINE Report_Line& Add_Escaped(std::string_view Rest);
 
-  struct Room {
-    char* At;
-    char* Limit;
-  };
-  // Takes the line's place as At and Out's buffer as arguments, so that a line
-  // stays in registers as it is built.
-  ROMFORGE_NOINLINE static Room Add_Long(Report_Text& Out, char* At,
-                                         std::string_view Text);
   void Add_Long(std::string_view Text) {
-    Room Now = Add_Long(Out, At, Text);
-    At = Now.At;
-    Limit = Now.Limit;
+    At = Out.Add_Long(At, Text);
+    Limit = Out.Bytes.get() + Out.Capacity;
   }
 
   Report_Text& Out;

@@ -80,12 +80,11 @@ Written_Files::Entry Written_Files::Entry_At(const char* Bytes) {
           std::string_view(Bytes + Long_Header, static_cast<size_t>(Long_Length))};
 }
 
-void Written_Files::Take(std::string_view Name, unsigned long Line) {
-  // The entry is made where it would go, and kept only if the name is new.
+// Keeps the name and line in a new entry; its place.
+uint32_t Written_Files::Add_Entry(std::string_view Name, unsigned long Line) {
   bool Short = Line < Line_Marker && Name.size() < Length_Marker;
   size_t Header = Short ? Short_Header : Long_Header;
-  Taken_Size = Header + Name.size();
-  char* Made = Make_Room(Taken_Size);
+  char* Made = Make_Room(Header + Name.size());
   if (Short) {
     auto Short_Line = static_cast<uint32_t>(Line);
     std::memcpy(Made, &Short_Line, sizeof Short_Line);
@@ -99,38 +98,37 @@ void Written_Files::Take(std::string_view Name, unsigned long Line) {
     std::memcpy(Made + Short_Header + 8, &Long_Length, 8);
   }
   std::memcpy(Made + Header, Name.data(), Name.size());
-  Taken_Entry = Made;
-  Taken_Hash = Hash(Name);
-  Prefetch(&Tags[Taken_Hash & (Tags.size() - 1)]);
-}
-
-std::string_view Written_Files::Taken_Name() const {
-  return Entry_At(Taken_Entry).Name;
-}
-
-unsigned long Written_Files::First_Writer() {
   Chunk& Last = Chunks.back();
-  Entry Taken = Entry_At(Taken_Entry);
-  uint8_t Tag = Tag_Of(Taken_Hash);
+  auto Place = static_cast<uint32_t>((Chunks.size() - 1) * Chunk_Size + Last.Used);
+  Last.Used += Header + Name.size();
+  return Place;
+}
+
+void Written_Files::Prefetch_Slot(uint64_t Name_Hash) const {
+  Prefetch(&Tags[Name_Hash & (Tags.size() - 1)]);
+}
+
+unsigned long Written_Files::First_Writer(std::string_view Name, uint64_t Name_Hash,
+                                          unsigned long Line) {
+  uint8_t Tag = Tag_Of(Name_Hash);
   size_t Mask = Tags.size() - 1;
-  size_t At = Taken_Hash & Mask;
+  size_t At = Name_Hash & Mask;
   for (; Tags[At] != 0; At = (At + 1) & Mask) {
     if (Tags[At] == Tag) {
       Entry Found = Entry_At(Chunks[Places[At] / Chunk_Size].Bytes.get() +
                              Places[At] % Chunk_Size);
-      if (Equal_Ignoring_Case(Found.Name, Taken.Name)) {
+      if (Equal_Ignoring_Case(Found.Name, Name)) {
         return Found.Line;
       }
     }
   }
+  Places[At] = Add_Entry(Name, Line);
   Tags[At] = Tag;
-  Places[At] = static_cast<uint32_t>((Chunks.size() - 1) * Chunk_Size + Last.Used);
-  Last.Used += Taken_Size;
   // Linear probing stays short up to four fifths full.
   if (++Used * 5 > Tags.size() * 4) {
     Grow();
   }
-  return Taken.Line;
+  return Line;
 }
 
 // Room for Size bytes at the end of the last chunk.

@@ -16,16 +16,17 @@
 class Written_Files {
  public:
   // Room, at first, for the names of a database of Size bytes; before the
-  // first name is taken, when it is known.
+  // first name is looked up, when it is known.
   void Expect(long long Size);
-  // Takes the name at hand, of the record at Line, and fetches what its
-  // search will look at while the caller does other work.
-  void Take(std::string_view Name, unsigned long Line);
-  // The name at hand as it was taken, until the next is.
-  std::string_view Taken_Name() const;
-  // The line of the first record that writes the name at hand: its own line
-  // when the name is new, which is then kept.
-  unsigned long First_Writer();
+  // The same for names that differ only in the case of letters a to z.
+  static uint64_t Hash(std::string_view Name);
+  // The line of the first record that writes Name, whose hash is Name_Hash:
+  // Line, of the record at hand, when the name is new, which is then kept.
+  unsigned long First_Writer(std::string_view Name, uint64_t Name_Hash,
+                             unsigned long Line);
+  // Fetches what the search for a name of hash Name_Hash first looks at, while
+  // the caller does other work.
+  void Prefetch_Slot(uint64_t Name_Hash) const;
 
  private:
   // An entry: the line in four bytes and the length of the name in one, then
@@ -47,8 +48,6 @@ class Written_Files {
     std::string_view Name;
   };
 
-  // The same for names that differ only in the case of letters a to z.
-  static uint64_t Hash(std::string_view Name);
   // A slot's tag: a byte of its name's hash that is never 0, which marks a
   // free slot.
   static uint8_t Tag_Of(uint64_t Hash) {
@@ -56,6 +55,7 @@ class Written_Files {
     return Tag == 0 ? 1 : Tag;
   }
   static Entry Entry_At(const char* Bytes);
+  uint32_t Add_Entry(std::string_view Name, unsigned long Line);
   char* Make_Room(size_t Size);
   void Insert(uint64_t Hash, uint32_t Place);
   void Grow();
@@ -66,11 +66,6 @@ class Written_Files {
   std::vector<uint32_t> Places = std::vector<uint32_t>(1024);
   size_t Used = 0;
   std::vector<Chunk> Chunks;
-  // The name at hand: its entry, made at the end of the last chunk, its
-  // hash, and the size of its entry.
-  const char* Taken_Entry = nullptr;
-  uint64_t Taken_Hash = 0;
-  size_t Taken_Size = 0;
 };
 
 #endif  // ROMFORGE_WRITTEN_H_
