@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -127,10 +126,20 @@ constexpr size_t Piece_Size = 256;
 #else
 // The database is checked in pieces of about this size, side by side: small
 // enough that a piece and its report stay in a processor's cache.
-constexpr size_t Piece_Size = size_t{128} << 10;
+constexpr size_t Piece_Size = size_t{64} << 10;
 #endif
-// More threads than this gain little: reading the database is the floor.
-constexpr unsigned Most_Workers = 8;
+// The table of property files is in this many shards, which different pieces
+// settle side by side.
+constexpr size_t Shards = 8;
+// More threads than this gain little: reading the database, a piece at a
+// time, is the floor.
+constexpr unsigned Most_Threads = 8;
+
+// The shard of the table of property files for the names of a hash: bits
+// that the slots of a shard do not use.
+size_t Shard_Of(uint64_t Hash) {
+  return static_cast<size_t>((Hash >> 32) % Shards);
+}
 
 std::string_view Without_Trailing_Spaces(std::string_view Text) {
   size_t Last = Text.find_last_not_of(' ');
@@ -180,9 +189,6 @@ struct Piece_Start {
 // each starts.
 class Piece_Check {
  public:
-  // Shards: how many parts the table of property files is in.
-  explicit Piece_Check(size_t Shards) : By_Shard(Shards) {}
-
   // Takes the piece's lines, each ended by its LF but perhaps the last, with a
   // block after them that can be read, and counts them and the lines of data
   // among them.
@@ -236,7 +242,7 @@ class Piece_Check {
   unsigned long Records = 0;
   Findings Out{Report_Text::Kept_Whole};
   std::vector<Writer> Writers_Found;
-  std::vector<std::vector<uint32_t>> By_Shard;
+  std::array<std::vector<uint32_t>, Shards> By_Shard;
   // Base names from lines with CRs dropped, which the scratch line loses.
   std::deque<std::string> Kept_Names;
   // A line with its CRs dropped, and a block to spare after it, with the
@@ -245,12 +251,6 @@ class Piece_Check {
   size_t Scratch_Size = 0;
   std::vector<uint64_t> Scratch_Semicolons;
 };
-
-// The shard of the table of property files for the names of a hash: bits
-// that the slots of a shard do not use.
-size_t Shard_Of(uint64_t Hash, size_t Shards) {
-  return static_cast<size_t>((Hash >> 32) % Shards);
-}
 
 // Calls Job(Start, End) for each line, bytes Start to End (its LF not
 // included) of the piece.
@@ -500,43 +500,48 @@ void Piece_Check::Check_Image(std::string_view Image, bool In_Scratch) {
     Base = Kept_Names.emplace_back(Base);
   }
   uint64_t Hash = Written_Files::Hash(Base);
-  By_Shard[Shard_Of(Hash, By_Shard.size())].push_back(
-      static_cast<uint32_t>(Writers_Found.size()));
+  By_Shard[Shard_Of(Hash)].push_back(static_cast<uint32_t>(Writers_Found.size()));
   // A warning that an earlier record writes the same file comes after the
   // others of this line.
   Writers_Found.push_back({Base, Hash, Line, Out.Report.Size(), 0});
 }
 
-// A place for a piece of the database while it is checked and until its
-// findings are reported. The pieces take the places in turn.
+// A thread's place for the piece it checks: the piece's lines and what its
+// check finds, until they are reported.
 struct Piece_Place {
-  explicit Piece_Place(size_t Shards) : Check(Shards) {}
-
-  // A buffer of the reader's, which holds the piece's lines; when the place is
-  // free, one to give the reader in its place.
+  // A buffer of the reader's: the one that holds the piece's lines, or, when
+  // the place is free, the one the reader reads into next.
   std::unique_ptr<char[]> Bytes;
   size_t Capacity = 0;
   std::string_view Lines;
   Piece_Check Check;
-  bool Done = false;  // checked, and its writers settled
 };
 
+// Waits until Counter reaches Value. The waits are short: the piece before is
+// being done on another thread.
+void Wait_For(const std::atomic<size_t>& Counter, size_t Value) {
+  while (Counter.load(std::memory_order_acquire) != Value) {
+    std::this_thread::yield();
+  }
+}
+
+// Every thread of the check takes the next piece of the database in turn, reads
+// it into its own buffer, checks it, and reports it in its turn. The turns
+// keep the pieces in their order: a piece's start is known once the piece
+// before it is counted, each shard of the table of property files takes the
+// pieces' writers in their order, and the report keeps the order of the lines.
 class Database_Check {
  public:
-  // Helpers: how many threads may check pieces while this one reads.
+  // Helpers: how many more threads take pieces.
   explicit Database_Check(unsigned Helpers);
   Database_Check(const Database_Check&) = delete;
   Database_Check& operator=(const Database_Check&) = delete;
-  ~Database_Check();
   int Run();
 
  private:
-  Text_Reader::Result Read_Pieces();
-  Piece_Place& Place_Of(size_t Number) { return Places[Number % Places.size()]; }
-  void Help();
-  void Check_Piece(size_t Number);
+  void Take_Pieces(Piece_Place& Place);
+  void Check_Piece(Piece_Place& Place, size_t Number);
   void Settle(Piece_Check& Piece, size_t Shard);
-  void Report_Pieces(size_t Up_To);
   void Report_Piece(const Piece_Check& Piece);
   void Report_Stop(Text_Reader::Result Ending);
 
@@ -546,107 +551,78 @@ class Database_Check {
   unsigned long Record_Line = 0;  // the first line of the last record begun
   // The table of property files, in shards that pieces settle side by side:
   // the names of a hash are all in one.
-  std::vector<Written_Files> Written;
-  std::vector<Piece_Place> Places;
-  size_t Pieces_Read = 0;
-  size_t Pieces_Reported = 0;
+  std::array<Written_Files, Shards> Written;
+  std::vector<Piece_Place> Places;  // one for each thread
+  size_t Helper_Count;
 
-  // The helpers take the pieces in their order. A piece's start is known once
-  // the piece before it is counted, and the table of property files takes the
-  // pieces' writers in their order, so that the first writer of a file is the
-  // first record in the database that writes it.
-  std::vector<std::thread> Helpers;
-  std::mutex Lock;
-  std::condition_variable Work_Given;
-  std::condition_variable Progress;
-  size_t Pieces_Given = 0;  // handed to the helpers
-  size_t Pieces_Taken = 0;  // taken by a helper
-  size_t Pieces_Counted = 0;
-  Piece_Start Next_Start = {0, false};  // of the first piece not yet counted
+  std::mutex Reading;  // held to read a piece
+  size_t Pieces_Read = 0;
+  bool Read_Ended = false;
+  Text_Reader::Result Ending = Text_Reader::End;
+  // How many pieces are counted, and the start of the next.
+  std::atomic<size_t> Counted{0};
+  Piece_Start Next_Start = {0, false};
   // For each shard, how many pieces it has taken the writers of.
-  std::unique_ptr<std::atomic<size_t>[]> Settled;
-  bool Leaving = false;
+  std::array<std::atomic<size_t>, Shards> Settled{};
+  std::atomic<size_t> Reported{0};
 };
 
-Database_Check::Database_Check(unsigned Helper_Count)
-    : Written(std::max(Helper_Count, 1U)),
-      Settled(new std::atomic<size_t>[Written.size()]) {
-  for (size_t Shard = 0; Shard < Written.size(); ++Shard) {
-    Settled[Shard] = 0;
-  }
-  // A place for each helper's piece, one for the piece being read and one
-  // for the piece being reported.
-  Places.reserve(size_t{Helper_Count} + 2);
-  for (size_t Place = 0; Place < Places.capacity(); ++Place) {
-    Places.emplace_back(Written.size());
-  }
+Database_Check::Database_Check(unsigned Helpers) : Helper_Count(Helpers) {
 #if defined(ROMFORGE_FUZZING)
   Helper_Count = 0;  // one piece after another, so that a finding can be replayed
 #endif
-  for (unsigned Number = 0; Number < Helper_Count; ++Number) {
-    try {
-      Helpers.emplace_back(&Database_Check::Help, this);
-    } catch (const std::system_error&) {
-      break;  // no thread to spare: fewer check the pieces
-    }
-  }
 }
 
-Database_Check::~Database_Check() {
-  {
-    std::lock_guard<std::mutex> Guard(Lock);
-    Leaving = true;
-  }
-  Work_Given.notify_all();
-  for (std::thread& Helper : Helpers) {
-    Helper.join();
-  }
-}
-
-void Database_Check::Help() {
+// Reads, checks and reports pieces, one after another, until the reading ends.
+void Database_Check::Take_Pieces(Piece_Place& Place) {
+  Text_Reader& Reader = romforge_cfg.Reader;
   for (;;) {
-    size_t Number = 0;
-    {
-      std::unique_lock<std::mutex> Guard(Lock);
-      Work_Given.wait(Guard, [this] { return Leaving || Pieces_Taken < Pieces_Given; });
-      if (Leaving) {
-        return;
-      }
-      Number = Pieces_Taken++;
+    std::unique_lock<std::mutex> Turn(Reading);
+    if (Read_Ended) {
+      return;
     }
-    Check_Piece(Number);
+    // The piece is read into this thread's buffer, which its cache holds from
+    // the piece before; what the reader held is only what is left unread.
+    Reader.Trade_Buffer(Place.Bytes, Place.Capacity);
+    std::string_view Lines;
+    Text_Reader::Result Got = Reader.Read_Lines(Lines);
+    if (Got != Text_Reader::Line) {
+      Read_Ended = true;
+      Ending = Got;
+      return;
+    }
+    Place.Lines = Lines;
+    size_t Number = Pieces_Read++;
+    if (!Reader.Trade_Buffer(Place.Bytes, Place.Capacity)) {
+      // The reader holds a line longer than a piece: the lines are checked
+      // and reported where they are, before the reader reads on.
+      Check_Piece(Place, Number);
+      continue;
+    }
+    Turn.unlock();
+    Check_Piece(Place, Number);
   }
 }
 
-// Checks piece Number, then lets the table take its writers, each in turn.
-void Database_Check::Check_Piece(size_t Number) {
-  Piece_Place& Place = Place_Of(Number);
+// Checks piece Number, settles its writers and reports it, each in its turn.
+void Database_Check::Check_Piece(Piece_Place& Place, size_t Number) {
   Piece_Check& Piece = Place.Check;
   Piece.Scan(Place.Lines);
-  Piece_Start Start;
-  {
-    std::unique_lock<std::mutex> Guard(Lock);
-    Progress.wait(Guard, [&] { return Pieces_Counted == Number; });
-    Start = Next_Start;
-    Next_Start.Line_Number += Piece.Line_Count();
-    Next_Start.Second_Line_Due =
-        Next_Start.Second_Line_Due != (Piece.Data_Line_Count() % 2 == 1);
-    ++Pieces_Counted;
-  }
-  Progress.notify_all();
+  Wait_For(Counted, Number);
+  Piece_Start Start = Next_Start;
+  Next_Start.Line_Number += Piece.Line_Count();
+  Next_Start.Second_Line_Due =
+      Next_Start.Second_Line_Due != (Piece.Data_Line_Count() % 2 == 1);
+  Counted.store(Number + 1, std::memory_order_release);
   Piece.Check(Start);
-  for (size_t Shard = 0; Shard < Written.size(); ++Shard) {
-    while (Settled[Shard].load(std::memory_order_acquire) != Number) {
-      std::this_thread::yield();
-    }
+  for (size_t Shard = 0; Shard < Shards; ++Shard) {
+    Wait_For(Settled[Shard], Number);
     Settle(Piece, Shard);
     Settled[Shard].store(Number + 1, std::memory_order_release);
   }
-  {
-    std::lock_guard<std::mutex> Guard(Lock);
-    Place.Done = true;
-  }
-  Progress.notify_all();
+  Wait_For(Reported, Number);
+  Report_Piece(Piece);
+  Reported.store(Number + 1, std::memory_order_release);
 }
 
 // Settles which record writes each property file of a piece's writers in a
@@ -665,61 +641,6 @@ void Database_Check::Settle(Piece_Check& Piece, size_t Shard) {
     }
     Writer& Record = Writers[Numbers[Index]];
     Record.First_Line = Table.First_Writer(Record.Name, Record.Hash, Record.Line);
-  }
-}
-
-// Reads the database a piece at a time, each into a free place, for the
-// helpers to check, and reports the pieces checked meanwhile; what ended the
-// reading.
-Text_Reader::Result Database_Check::Read_Pieces() {
-  for (;;) {
-    // A place is free once the piece there before is reported.
-    Report_Pieces(Pieces_Read >= Places.size() ? Pieces_Read - Places.size() + 1 : 0);
-    std::string_view Lines;
-    Text_Reader::Result Got = romforge_cfg.Reader.Read_Lines(Lines);
-    if (Got != Text_Reader::Line) {
-      return Got;
-    }
-    Piece_Place& Place = Place_Of(Pieces_Read);
-    Place.Lines = Lines;
-    if (Place.Bytes == nullptr) {
-      Place.Capacity = 2 * Piece_Size;
-      Place.Bytes.reset(new char[Place.Capacity + Block_Size]);
-    }
-    if (!romforge_cfg.Reader.Trade_Buffer(Place.Bytes, Place.Capacity)) {
-      // The reader holds a line longer than a piece: the lines are checked
-      // and reported where they are, after every piece before them.
-      Report_Pieces(Pieces_Read);
-      Check_Piece(Pieces_Read++);
-      Report_Pieces(Pieces_Read);
-      continue;
-    }
-    if (Helpers.empty()) {
-      Check_Piece(Pieces_Read++);
-      continue;
-    }
-    {
-      std::lock_guard<std::mutex> Guard(Lock);
-      Pieces_Given = ++Pieces_Read;
-    }
-    Work_Given.notify_one();
-  }
-}
-
-// Reports every piece before piece Up_To, waiting for each to be done, and
-// then any more that are done.
-void Database_Check::Report_Pieces(size_t Up_To) {
-  for (; Pieces_Reported < Pieces_Read; ++Pieces_Reported) {
-    Piece_Place& Place = Place_Of(Pieces_Reported);
-    {
-      std::unique_lock<std::mutex> Guard(Lock);
-      if (Pieces_Reported >= Up_To && !Place.Done) {
-        return;
-      }
-      Progress.wait(Guard, [&] { return Place.Done; });
-      Place.Done = false;
-    }
-    Report_Piece(Place.Check);
   }
 }
 
@@ -774,11 +695,32 @@ void Database_Check::Report_Stop(Text_Reader::Result Ending) {
 int Database_Check::Run() {
   Open_Database(romforge_cfg);
   romforge_cfg.Reader.Read_In_Pieces_Of(Piece_Size);
+  long long Size = romforge_cfg.Reader.Size();
   for (Written_Files& Shard : Written) {
-    Shard.Expect(romforge_cfg.Reader.Size() / static_cast<long long>(Written.size()));
+    Shard.Expect(Size / static_cast<long long>(Shards));
   }
-  Text_Reader::Result Ending = Read_Pieces();
-  Report_Pieces(Pieces_Read);
+  // A database of one piece is not worth more threads.
+  size_t Threads =
+      Size > 0 && Size <= static_cast<long long>(Piece_Size) ? 1 : Helper_Count + 1;
+  Places.reserve(Threads);
+  for (size_t Place = 0; Place < Threads; ++Place) {
+    Places.emplace_back();
+    Places.back().Capacity = 2 * Piece_Size;
+    Places.back().Bytes.reset(new char[2 * Piece_Size + Block_Size]);
+  }
+  std::vector<std::thread> Helpers;
+  for (size_t Number = 1; Number < Threads; ++Number) {
+    try {
+      Helpers.emplace_back(&Database_Check::Take_Pieces, this,
+                           std::ref(Places[Number]));
+    } catch (const std::system_error&) {
+      break;  // no thread to spare: fewer take the pieces
+    }
+  }
+  Take_Pieces(Places[0]);
+  for (std::thread& Helper : Helpers) {
+    Helper.join();
+  }
   romforge_cfg.Line_Number = Next_Start.Line_Number;
   Report_Stop(Ending);
   bool Stopped = Ending != Text_Reader::End;
@@ -810,6 +752,5 @@ int Check_Database(unsigned Helpers) {
 }
 
 int Check_Database() {
-  // Reading takes this thread; the others check what it has read.
-  return Check_Database(std::min(Processors_At_Hand() - 1, Most_Workers));
+  return Check_Database(std::min(Processors_At_Hand(), Most_Threads) - 1);
 }

@@ -6,7 +6,9 @@ Usage: e2e_test.py PATH-TO-ROMFORGE, or e2e_test.py --wine PATH-TO-ROMFORGE.EXE 
 run the table against the Windows build under wine, or e2e_test.py --valgrind
 PATH-TO-ROMFORGE to run the table under valgrind, where any error or leak it
 reports fails the case. With --sanitized before the path, the cases that limit
-the memory a process may map are skipped, as a sanitizer maps far more."""
+the memory a process may map are skipped, as a sanitizer maps far more; with
+--threads-sanitized, for a build under ThreadSanitizer, the table and the cases
+that run on several threads."""
 
 import concurrent.futures
 import fcntl
@@ -27,12 +29,14 @@ import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, GAME_DB, GAME_VALUES, HELP, NO_DB, OLD, REFUSED,
-                       SECOND, THREE, THREE_FILES, created, db, vcs)
+from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP, MISSING,
+                       NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE, THREE_FILES,
+                       created, db, problem, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
-SANITIZED = sys.argv[1] == "--sanitized"
+THREADS_SANITIZED = sys.argv[1] == "--threads-sanitized"
+SANITIZED = sys.argv[1] == "--sanitized" or THREADS_SANITIZED
 IS_ROOT = os.geteuid() == 0
 NOBODY = 65534
 
@@ -549,6 +553,77 @@ def test_line_longer_than_memory_is_a_read_error():
         remove(scratch)
 
 
+def large_database():
+    """Blocks of records with problems of every sort, each with the report lines
+    it must give wherever it stands, so that the report of the whole is known:
+    a record in each block writes the property file of one in the block
+    before, and now and then a comment is longer than the pieces the check
+    takes at a time. Returns the database and its report."""
+    lines, out = [], []
+    errors = warnings = 0
+    earlier = None  # the line of the record in the block before that others repeat
+    for block in range(2500):
+        at = len(lines)  # lines before the block
+        eol = "\r" if block % 2 else ""  # CR LF in every other block
+        block_lines = [
+            "# block %d" % block,
+            "G%d.BIN;Game %d;" % (block, block), SECOND,
+            "g%d.bin;Again;" % block, SECOND,
+            "\tT%d.BIN;Tab;" % block, "2K;50;38;250;0;160;B;B;Color;None;None;None;None;0;1;0;",
+            "S%d.bin ;Space ;" % block, SECOND + " extra;",
+            "P%d.A26;A26;" % block, SECOND,
+            "sub/X%d.BIN;Path;" % block, SECOND,
+            "N%d.BIN;Short" % block, SECOND,
+            "C%d.BIN;Cr\rInside;" % block, SECOND,
+            ("G%d.BIN;Earlier;" % (block - 1)) if block else "FIRST.BIN;First;", SECOND,
+            "# " + "c" * (block * 37 % 500),
+            ""]
+        if block % 400 == 399:
+            block_lines.append("# " + "long " * 50000)
+        lines += [line + eol for line in block_lines]
+        found = [
+            (4, "warning", 'the record at line %d writes the same property file "g%d.VCS"'
+             % (at + 2, block)),
+            (6, "warning", "a tab in a data line: only spaces are dropped before a field, "
+             "and a tab is kept in the value"),
+            (7, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60'),
+            (7, "warning", 'Display.Height "250" is not a whole number of at most 200'),
+            (8, "warning", 'Cartridge.Image "S%d.bin " %s' % (block, ENDS_IN_SPACE)),
+            (8, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE),
+            (9, "warning", 'the text after Timer.Adjustment is ignored: " extra;"'),
+            (10, "warning", 'Cartridge.Image "P%d.A26" %s' % (block, NOT_BY_NAME)),
+            (12, "error", 'Cartridge.Image "sub/X%d.BIN" holds a path' % block),
+            (14, "error", "Cartridge.Name " + MISSING)]
+        if block:
+            found.append((18, "warning", 'the record at line %d writes the same property '
+                          'file "G%d.VCS"' % (earlier, block - 1)))
+        out += [problem(at + line, kind, text) for line, kind, text in found]
+        errors += sum(kind == "error" for _, kind, _ in found)
+        warnings += sum(kind == "warning" for _, kind, _ in found)
+        earlier = at + 2
+    return db(*lines), b"".join(out) + summary(2500 * 9, errors, warnings)
+
+
+def test_large_database_is_checked_alike_on_one_processor_and_on_many():
+    """The check takes a large database in pieces, on as many threads as there
+    are processors: the report is the same as one thread gives, and exactly
+    what each record calls for."""
+    database, report = large_database()
+    scratch = lay({"ROMFORGE.CFG": database})
+    try:
+        for cpus in ([], ["taskset", "--cpu-list", "0"], ["taskset", "--cpu-list", "0-2"]):
+            run = subprocess.run([*cpus, *COMMAND, "--check"], cwd=scratch,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 timeout=120)
+            what = " ".join(cpus) or "every processor"
+            check(f"{what}: standard output", run.stdout, report)
+            check(f"{what}: exit status", run.returncode, 1)
+            check(f"{what}: standard error", run.stderr, b"")
+        check("files", listing(scratch), {"ROMFORGE.CFG": database})
+    finally:
+        remove(scratch)
+
+
 def test_dangling_link_as_database_is_missing():
     scratch = lay({})
     try:
@@ -694,7 +769,12 @@ def main():
         start_wine()
     table = [(case.name, lambda case=case: run_case(case)) for case in CASES]
     others = []
-    if not WINE and not VALGRIND:
+    if THREADS_SANITIZED:
+        # What runs on several threads; a terminal's signals reach a process
+        # under ThreadSanitizer only late.
+        others = [("large database is checked alike on one processor and on many",
+                   test_large_database_is_checked_alike_on_one_processor_and_on_many)]
+    elif not WINE and not VALGRIND:
         others = [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())
                   if name.startswith("test_")]
