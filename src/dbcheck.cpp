@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -517,11 +518,44 @@ struct Piece_Place {
   Piece_Check Check;
 };
 
-// Waits until Counter reaches Value. The waits are short: the piece before is
-// being done on another thread.
-void Wait_For(const std::atomic<size_t>& Counter, size_t Value) {
-  while (Counter.load(std::memory_order_acquire) != Value) {
+// Counters of turns that threads wait on. A wait first gives the processor
+// away a few times, as a turn mostly comes soon, then sleeps until the
+// counter moves, so that threads with nothing to do leave the processors to
+// those that have.
+class Turns {
+ public:
+  // Waits until Counter is Value.
+  void Wait_For(const std::atomic<size_t>& Counter, size_t Value);
+  // Moves Counter on to Value, and wakes those that wait.
+  void Move(std::atomic<size_t>& Counter, size_t Value);
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Moved;
+  std::atomic<unsigned> Sleepers{0};
+};
+
+void Turns::Wait_For(const std::atomic<size_t>& Counter, size_t Value) {
+  constexpr int Yields = 64;
+  for (int Yield = 0; Yield < Yields; ++Yield) {
+    if (Counter.load() == Value) {
+      return;
+    }
     std::this_thread::yield();
+  }
+  std::unique_lock<std::mutex> Guard(Lock);
+  ++Sleepers;
+  Moved.wait(Guard, [&] { return Counter.load() == Value; });
+  --Sleepers;
+}
+
+void Turns::Move(std::atomic<size_t>& Counter, size_t Value) {
+  // Either a sleeper that came before this store is counted here, or it
+  // sees the store before it sleeps.
+  Counter.store(Value);
+  if (Sleepers.load() > 0) {
+    std::lock_guard<std::mutex> Guard(Lock);
+    Moved.notify_all();
   }
 }
 
@@ -565,6 +599,7 @@ class Database_Check {
   // For each shard, how many pieces it has taken the writers of.
   std::array<std::atomic<size_t>, Shards> Settled{};
   std::atomic<size_t> Reported{0};
+  Turns Waits;
 };
 
 Database_Check::Database_Check(unsigned Helpers) : Helper_Count(Helpers) {
@@ -608,21 +643,21 @@ void Database_Check::Take_Pieces(Piece_Place& Place) {
 void Database_Check::Check_Piece(Piece_Place& Place, size_t Number) {
   Piece_Check& Piece = Place.Check;
   Piece.Scan(Place.Lines);
-  Wait_For(Counted, Number);
+  Waits.Wait_For(Counted, Number);
   Piece_Start Start = Next_Start;
   Next_Start.Line_Number += Piece.Line_Count();
   Next_Start.Second_Line_Due =
       Next_Start.Second_Line_Due != (Piece.Data_Line_Count() % 2 == 1);
-  Counted.store(Number + 1, std::memory_order_release);
+  Waits.Move(Counted, Number + 1);
   Piece.Check(Start);
   for (size_t Shard = 0; Shard < Shards; ++Shard) {
-    Wait_For(Settled[Shard], Number);
+    Waits.Wait_For(Settled[Shard], Number);
     Settle(Piece, Shard);
-    Settled[Shard].store(Number + 1, std::memory_order_release);
+    Waits.Move(Settled[Shard], Number + 1);
   }
-  Wait_For(Reported, Number);
+  Waits.Wait_For(Reported, Number);
   Report_Piece(Piece);
-  Reported.store(Number + 1, std::memory_order_release);
+  Waits.Move(Reported, Number + 1);
 }
 
 // Settles which record writes each property file of a piece's writers in a
