@@ -781,11 +781,7 @@ int Database_Check::Run() {
 
 }  // namespace
 
-int Check_Database(unsigned Helpers) {
-  Database_Check Check(Helpers);
-  return Check.Run();
-}
-
 int Check_Database() {
-  return Check_Database(std::min(Processors_At_Hand(), Most_Threads) - 1);
+  Database_Check Check(std::min(Processors_At_Hand(), Most_Threads) - 1);
+  return Check.Run();
 }

@@ -11,8 +11,4 @@
 // other mode.
 int Check_Database();
 
-// Check_Database, with up to Helpers more threads taking pieces of the database.
-// The report is the same for any number.
-int Check_Database(unsigned Helpers);
-
 #endif  // ROMFORGE_DBCHECK_H_

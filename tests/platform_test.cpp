@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,16 @@ void Add_Run(std::string_view Run, std::vector<std::string>& Lines) {
   }
 }
 
+enum class Reading { By_Line, In_Runs, In_Traded_Runs };
+
 // Writes Bytes to a scratch file and reads it back as DOS text, line by line or
 // a run of lines at a time; a line holding a NUL byte ends the reading as
-// "<NUL>".
-std::vector<std::string> Read_Lines(const std::string& Bytes, bool In_Runs = false) {
+// "<NUL>". Traded runs are read in small pieces, each into a buffer of its own
+// that is traded in before the read and kept after it, as long as the reader
+// lets it go: every run is taken apart only at the end, so that one that a
+// later read overwrote shows.
+std::vector<std::string> Read_Lines(const std::string& Bytes,
+                                    Reading How = Reading::By_Line) {
   char Name[] = "/tmp/romforge-reader-XXXXXX";
   int File = mkstemp(Name);
   EXPECT_GE(File, 0);
@@ -39,18 +46,46 @@ std::vector<std::string> Read_Lines(const std::string& Bytes, bool In_Runs = fal
   close(File);
   Text_Reader Reader;
   EXPECT_TRUE(Reader.Open(Name));
+  constexpr size_t Piece = 16;
+  if (How == Reading::In_Traded_Runs) {
+    Reader.Read_In_Pieces_Of(Piece);
+  }
+  struct Kept_Run {
+    std::unique_ptr<char[]> Buffer;
+    std::string_view Run;
+  };
+  std::vector<Kept_Run> Kept;
   std::vector<std::string> Lines;
   std::string_view Line;
   Text_Reader::Result Result;
-  while ((Result = In_Runs ? Reader.Read_Lines(Line) : Reader.Read_Line(Line)) ==
-         Text_Reader::Line) {
-    if (In_Runs) {
-      bool Ended = Line.back() == '\n';
-      Add_Run(Line, Lines);
-      EXPECT_EQ(Reader.Last_Line_Ended(), Ended);
-    } else {
-      Lines.emplace_back(Line);
+  for (;;) {
+    std::unique_ptr<char[]> Spare(new char[2 * Piece + 64]);
+    size_t Capacity = 2 * Piece;
+    if (How == Reading::In_Traded_Runs) {
+      Reader.Trade_Buffer(Spare, Capacity);
     }
+    Result = How == Reading::By_Line ? Reader.Read_Line(Line) : Reader.Read_Lines(Line);
+    if (Result != Text_Reader::Line) {
+      break;
+    }
+    if (How == Reading::By_Line) {
+      Lines.emplace_back(Line);
+      continue;
+    }
+    EXPECT_EQ(Reader.Last_Line_Ended(), Line.back() == '\n');
+    if (How == Reading::In_Traded_Runs && Reader.Trade_Buffer(Spare, Capacity)) {
+      Kept.push_back({std::move(Spare), Line});
+      continue;
+    }
+    // Lines longer than a piece stay in the reader's buffer.
+    for (const Kept_Run& Earlier : Kept) {
+      Add_Run(Earlier.Run, Lines);
+    }
+    Kept.clear();
+    Add_Run(Line, Lines);
+  }
+  for (const Kept_Run& Earlier : Kept) {
+    Add_Run(Earlier.Run, Lines);
   }
   if (Result == Text_Reader::Nul_Byte) {
     Lines.emplace_back("<NUL>");
@@ -100,7 +135,9 @@ TEST(TextReader, DosConventions) {
 
 TEST(TextReader, RunsOfLinesAgreeWithLines) {
   for (const auto& Case : Dos_Cases()) {
-    EXPECT_EQ(Read_Lines(Case.Bytes, true), Case.Want)
+    EXPECT_EQ(Read_Lines(Case.Bytes, Reading::In_Runs), Case.Want)
+        << testing::PrintToString(Case.Bytes);
+    EXPECT_EQ(Read_Lines(Case.Bytes, Reading::In_Traded_Runs), Case.Want)
         << testing::PrintToString(Case.Bytes);
   }
 }
@@ -116,7 +153,8 @@ TEST(TextReader, LongLinesStayWholeAcrossReads) {
     Want.push_back(Line);
   }
   EXPECT_EQ(Read_Lines(Bytes), Want);
-  EXPECT_EQ(Read_Lines(Bytes, true), Want);
+  EXPECT_EQ(Read_Lines(Bytes, Reading::In_Runs), Want);
+  EXPECT_EQ(Read_Lines(Bytes, Reading::In_Traded_Runs), Want);
 }
 
 TEST(TextReader, NulEndsAnEndlessLineAtOnce) {
