@@ -511,7 +511,7 @@ void Piece_Check::Check_Image(std::string_view Image, bool In_Scratch) {
 // check finds, until they are reported.
 struct Piece_Place {
   // A buffer of the reader's: the one that holds the piece's lines, or, when
-  // the place is free, the one the reader reads into next.
+  // the place is free, the one the reader reads into next (none at first).
   std::unique_ptr<char[]> Bytes;
   size_t Capacity = 0;
   std::string_view Lines;
@@ -628,12 +628,7 @@ void Database_Check::Take_Pieces(Piece_Place& Place) {
     }
     Place.Lines = Lines;
     size_t Number = Pieces_Read++;
-    if (!Reader.Trade_Buffer(Place.Bytes, Place.Capacity)) {
-      // The reader holds a line longer than a piece: the lines are checked
-      // and reported where they are, before the reader reads on.
-      Check_Piece(Place, Number);
-      continue;
-    }
+    Reader.Trade_Buffer(Place.Bytes, Place.Capacity);
     Turn.unlock();
     Check_Piece(Place, Number);
   }
@@ -740,8 +735,6 @@ int Database_Check::Run() {
   Places.reserve(Threads);
   for (size_t Place = 0; Place < Threads; ++Place) {
     Places.emplace_back();
-    Places.back().Capacity = 2 * Piece_Size;
-    Places.back().Bytes.reset(new char[2 * Piece_Size + Block_Size]);
   }
   std::vector<std::thread> Helpers;
   for (size_t Number = 1; Number < Threads; ++Number) {

@@ -74,10 +74,11 @@ void Text_Reader::Read_In_Pieces_Of(size_t Size) {
   Piece = Size;
 }
 
-bool Text_Reader::Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Capacity) {
+void Text_Reader::Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Capacity) {
   size_t Left = Stop - Start;
   if (Spare == nullptr || Spare_Capacity < Left + Piece) {
-    return false;
+    Spare_Capacity = 2 * (Left + Piece);
+    Spare.reset(new char[Spare_Capacity + Padding]);
   }
   std::memcpy(Spare.get(), Buffer.get() + Start, Left);
   std::memset(Spare.get() + Left, '\n', Padding);
@@ -85,7 +86,6 @@ bool Text_Reader::Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Cap
   std::swap(Capacity, Spare_Capacity);
   Start = 0;
   Stop = Left;
-  return true;
 }
 
 // Reads more data behind what is left unread; false when nothing more came.

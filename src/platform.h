@@ -84,11 +84,11 @@ class Text_Reader {
   Result Read_Lines(std::string_view& Lines);
   // After Read_Lines: gives the buffer that holds Lines to the caller, who
   // keeps it, with its capacity, for as long as Lines is needed, and takes
-  // Spare (Spare_Capacity bytes and a block more) in its place, when it has
-  // room for what is left unread and a read; false, with
-  // nothing traded, when it has not. A reader that checks lines while more are
-  // read so needs no copy of them.
-  bool Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Capacity);
+  // Spare (Spare_Capacity bytes and a block more) in its place, for what is
+  // left unread and the reads to come; a Spare too small for them is made
+  // larger first. A reader that checks lines while more are read so needs no
+  // copy of them.
+  void Trade_Buffer(std::unique_ptr<char[]>& Spare, size_t& Spare_Capacity);
   // The size of the file when it is a regular one, else 0: a hint of how
   // much is to come.
   long long Size() const { return Regular_File_Size(File); }

@@ -33,9 +33,8 @@ enum class Reading { By_Line, In_Runs, In_Traded_Runs };
 // Writes Bytes to a scratch file and reads it back as DOS text, line by line or
 // a run of lines at a time; a line holding a NUL byte ends the reading as
 // "<NUL>". Traded runs are read in small pieces, each into a buffer of its own
-// that is traded in before the read and kept after it, as long as the reader
-// lets it go: every run is taken apart only at the end, so that one that a
-// later read overwrote shows.
+// that is traded in before the read and kept after it: every run is taken apart
+// only at the end, so that one that a later read overwrote shows.
 std::vector<std::string> Read_Lines(const std::string& Bytes,
                                     Reading How = Reading::By_Line) {
   char Name[] = "/tmp/romforge-reader-XXXXXX";
@@ -73,16 +72,12 @@ std::vector<std::string> Read_Lines(const std::string& Bytes,
       continue;
     }
     EXPECT_EQ(Reader.Last_Line_Ended(), Line.back() == '\n');
-    if (How == Reading::In_Traded_Runs && Reader.Trade_Buffer(Spare, Capacity)) {
+    if (How == Reading::In_Traded_Runs) {
+      Reader.Trade_Buffer(Spare, Capacity);
       Kept.push_back({std::move(Spare), Line});
-      continue;
+    } else {
+      Add_Run(Line, Lines);
     }
-    // Lines longer than a piece stay in the reader's buffer.
-    for (const Kept_Run& Earlier : Kept) {
-      Add_Run(Earlier.Run, Lines);
-    }
-    Kept.clear();
-    Add_Run(Line, Lines);
   }
   for (const Kept_Run& Earlier : Kept) {
     Add_Run(Earlier.Run, Lines);
