@@ -4,7 +4,6 @@
 #ifndef ROMFORGE_REPORT_H_
 #define ROMFORGE_REPORT_H_
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
