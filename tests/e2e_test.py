@@ -610,8 +610,10 @@ def test_large_database_is_checked_alike_on_one_processor_and_on_many():
     what each record calls for."""
     database, report = large_database()
     scratch = lay({"ROMFORGE.CFG": database})
+    allowed = sorted(os.sched_getaffinity(0))
     try:
-        for cpus in ([], ["taskset", "--cpu-list", "0"], ["taskset", "--cpu-list", "0-2"]):
+        for cpus in ([], *(["taskset", "--cpu-list", ",".join(map(str, allowed[:count]))]
+                           for count in (1, 3) if count <= len(allowed))):
             run = subprocess.run([*cpus, *COMMAND, "--check"], cwd=scratch,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                  timeout=120)
