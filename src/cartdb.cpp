@@ -80,11 +80,6 @@ bool Value_Packing::Is_Long_Whole_Number(size_t Index, std::string_view Value) {
          (Fields[Index].Maximum < 0 || Number <= Fields[Index].Maximum);
 }
 
-int Is_Line_Of_Data(std::string_view CurrentLine) {
-  size_t First = CurrentLine.find_first_not_of(' ');
-  return First != std::string_view::npos && CurrentLine[First] != '#';
-}
-
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter) {
   if (!Next_Field(CurrentLine, PtrLine, Parameter)) {

@@ -22,8 +22,17 @@ struct Cart_Database {
 // Fills the record with the defaults for the ROM base name BinFilename.
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData);
 
-// Whether a line is a record's line rather than a comment or a blank line.
-int Is_Line_Of_Data(std::string_view CurrentLine);
+// Whether a line is a record's line rather than a comment or a blank line, its
+// CRs dropped or not: CRs are passed over as spaces are, so that the check of a
+// large database tells its lines before it drops their CRs.
+inline int Is_Line_Of_Data(std::string_view CurrentLine) {
+  size_t First = 0;
+  while (First < CurrentLine.size() &&
+         (CurrentLine[First] == ' ' || CurrentLine[First] == '\r')) {
+    ++First;
+  }
+  return First < CurrentLine.size() && CurrentLine[First] != '#' ? 1 : 0;
+}
 
 // Takes the semicolon-ended field at PtrLine into Parameter, without the spaces
 // before it, and moves PtrLine past its semicolon; false, with nothing moved,

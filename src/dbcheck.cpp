@@ -216,7 +216,6 @@ class Piece_Check {
  private:
   template <typename Line_Job>
   void For_Each_Line(Line_Job&& Job) const;
-  bool Holds_Data(size_t Start, size_t End) const;
   void Check_Raw_Line(size_t Start, size_t End);
   void Check_Odd_Line(std::string_view Line);
   void Check_Line(std::string_view Text, const uint64_t* Semicolon_Masks, size_t Start,
@@ -270,23 +269,15 @@ void Piece_Check::For_Each_Line(Line_Job&& Job) const {
   }
 }
 
-// Whether bytes Start to End hold a line of data once its CRs are dropped, as
-// Is_Line_Of_Data tells it. The count of a piece's lines of data and its
-// check both ask here, so that they pair the records alike.
-bool Piece_Check::Holds_Data(size_t Start, size_t End) const {
-  while (Start < End && (Lines[Start] == ' ' || Lines[Start] == '\r')) {
-    ++Start;
-  }
-  return Start < End && Lines[Start] != '#';
-}
-
 void Piece_Check::Scan(std::string_view Piece_Lines) {
   Lines = Piece_Lines;
   Masks.Scan(Lines);
   Lines_Seen = Data_Lines_Seen = 0;
   For_Each_Line([this](size_t Start, size_t End) {
     ++Lines_Seen;
-    Data_Lines_Seen += Holds_Data(Start, End) ? 1 : 0;
+    // Counted as the check below tells them, so that the two pair the
+    // records alike.
+    Data_Lines_Seen += Is_Line_Of_Data(Lines.substr(Start, End - Start)) ? 1 : 0;
   });
 }
 
@@ -309,7 +300,7 @@ void Piece_Check::Check(Piece_Start Start) {
 // run would read it: without its CRs.
 void Piece_Check::Check_Raw_Line(size_t Start, size_t End) {
   ++Line_Number;
-  if (!Holds_Data(Start, End)) {
+  if (!Is_Line_Of_Data(Lines.substr(Start, End - Start))) {
     return;
   }
   // Most lines hold no CR but the one before their LF, and no tab.
@@ -732,10 +723,7 @@ int Database_Check::Run() {
   // A database of one piece is not worth more threads.
   size_t Threads =
       Size > 0 && Size <= static_cast<long long>(Piece_Size) ? 1 : Helper_Count + 1;
-  Places.reserve(Threads);
-  for (size_t Place = 0; Place < Threads; ++Place) {
-    Places.emplace_back();
-  }
+  Places.resize(Threads);
   std::vector<std::thread> Helpers;
   for (size_t Number = 1; Number < Threads; ++Number) {
     try {

@@ -14,9 +14,21 @@ TEST(IsLineOfData, Classes) {
     const char* Line;
     int Want;
   } Cases[] = {
-      {"", 0},          {"   ", 0},         {"#", 0},   {"    # comment", 0},
-      {"GAME.BIN;", 1}, {"  GAME.BIN;", 1}, {"\t#", 1}, {"x", 1},
-      {";", 1},         {" ;", 1},
+      {"", 0},
+      {"   ", 0},
+      {"#", 0},
+      {"    # comment", 0},
+      {"GAME.BIN;", 1},
+      {"  GAME.BIN;", 1},
+      {"\t#", 1},
+      {"x", 1},
+      {";", 1},
+      {" ;", 1},
+      // CRs as the reader has not yet dropped them
+      {"\r", 0},
+      {" \r #", 0},
+      {"\r\tx", 1},
+      {"\rGAME.BIN;", 1},
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Is_Line_Of_Data(Case.Line), Case.Want) << '"' << Case.Line << '"';
