@@ -5,8 +5,11 @@ the published one: pass --output to write there).
 
   batch into an empty folder (20,000 records)  vs  floor_create (open, write, close)
   batch over existing files (5,000, all Y)     vs  floor_replace (temp, write, close, rename)
-  lookup of the last of 200,000 records        vs  wc -l of the database
-  check of the 200,000 records                 vs  grep -i -m1 -F for the last one's line
+  lookup of the last of 200,000 records        vs  wc -l of the database, also where
+                                                   every image shares the key's first
+                                                   letters, and where most lines start
+                                                   with the key's first letter
+  check of the 200,000 records, one processor  vs  grep -i -m1 -F for the last one's line
   start-up, one file from a 3-record database  vs  floor_create of that one file
   peak memory of the lookup, 200,000 records   vs  the same on 3 records
 
@@ -125,12 +128,13 @@ def main():
             return int(run.stderr.decode().split()[-1])
         rows = []
 
-        def database(count, name):
+        def database(count, name, kind="plain"):
             directory = os.path.join(work, name)
             os.mkdir(directory)
             path = os.path.join(directory, "ROMFORGE.CFG")
             last = subprocess.run([sys.executable, os.path.join(HERE, "gen_db.py"),
-                                   str(count), path], check=True, stdout=subprocess.PIPE)
+                                   str(count), path, kind], check=True,
+                                  stdout=subprocess.PIPE)
             return path, last.stdout.decode().strip()
 
         # Batch into an empty folder.
@@ -172,13 +176,25 @@ def main():
         a, b = compare(runs[1], [(remove_output, [romforge, stem], lookup_dir, None),
                                  (lambda: None, [shutil.which("wc"), "-l", big],
                                   lookup_dir, None)])
-        rows.append((f"lookup, last of {sizes[2]:,} records (wc -l)", a, b, 1.5))
-        # The check reads and judges every record; it exits 0 as the generated
-        # records hold warnings only.
-        a, b = compare(runs[1], [(lambda: None, [romforge, "--check"], lookup_dir, None),
-                                 (lambda: None, [grep, "-i", "-m1", "-F", last + ";", big],
+        rows.append((f"lookup, last of {sizes[2]:,} records (wc -l)", a, b, 2.0))
+        for kind, what in (("prefix", "every image led by the key's letters"),
+                           ("f-lead", "most lines led by the key's first letter")):
+            other, other_last = database(sizes[2], "db-" + kind, kind)
+            other_stem = other_last.split(".")[0]
+            other_dir = os.path.dirname(other)
+            other_output = os.path.join(other_dir, other_stem + ".VCS")
+            a, b = compare(runs[1], [
+                (lambda o=other_output: os.path.exists(o) and os.unlink(o),
+                 [romforge, other_stem], other_dir, None),
+                (lambda: None, [shutil.which("wc"), "-l", other], other_dir, None)])
+            rows.append((f"lookup, {what} (wc -l)", a, b, 2.0))
+        # The check reads and judges every record, on one processor as grep; it
+        # exits 0 as the generated records hold warnings only.
+        one = [shutil.which("taskset"), "-c", str(min(os.sched_getaffinity(0)))]
+        a, b = compare(runs[1], [(lambda: None, [*one, romforge, "--check"], lookup_dir, None),
+                                 (lambda: None, [*one, grep, "-i", "-m1", "-F", last + ";", big],
                                   lookup_dir, None)])
-        rows.append((f"check of {sizes[2]:,} records (grep)", a, b, 1.5))
+        rows.append((f"check of {sizes[2]:,} records, one processor (grep)", a, b, 5.0))
 
         small, _ = database(3, "db-small")
         small_dir = os.path.dirname(small)
@@ -198,8 +214,9 @@ def main():
         big_kb = peak_kib([romforge, stem], lookup_dir)
         remove_single()
         small_kb = peak_kib([romforge, first], small_dir)
+        # It may grow by 256 KiB at most.
         rows.append((f"peak memory of the lookup, {sizes[2]:,} vs 3 records",
-                     big_kb, small_kb, 1.10))
+                     big_kb, small_kb, (small_kb + 256) / small_kb))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,10 +1,10 @@
 #include "cartdb.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "fatal.h"
+#include "platform.h"
 
 namespace {
 
@@ -28,24 +28,6 @@ void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Va
           static_cast<int>(Field.Size - 1));
   }
   Copy_Text(Field_Text(ConfigData, Index), Field.Size, Value);
-}
-
-// Whether Value is a whole number, digits only; Number is its value, held at a
-// million at most, as a value too long for its field is judged too.
-bool Is_Whole_Number(std::string_view Value, long& Number) {
-  Number = 0;
-  for (char Digit : Value) {
-    if (Digit < '0' || Digit > '9') {
-      return false;
-    }
-    Number = std::min(Number * 10 + (Digit - '0'), 1000000L);
-  }
-  return !Value.empty();
-}
-
-char Lower_Case(char Letter) {
-  return Letter >= 'A' && Letter <= 'Z' ? static_cast<char>(Letter - 'A' + 'a')
-                                        : Letter;
 }
 
 // Whether a data line's first field (after the spaces that start the line, up to
@@ -73,16 +55,33 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
   }
 }
 
-bool Value_Packing::Is_Long_Whole_Number(size_t Index, std::string_view Value) {
-  long Number = 0;
-  return Fields[Index].Valid != Valid_Values::One_Of &&
-         Is_Whole_Number(Value, Number) &&
-         (Fields[Index].Maximum < 0 || Number <= Fields[Index].Maximum);
+size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
+                   std::string_view* Values, size_t Most) {
+  constexpr size_t Most_Fields = Field_Count - First_Line_Fields;
+  size_t Semicolons[Most_Fields + 1];
+  size_t Count = 0;
+  // Every byte is noted as the next semicolon, but only a semicolon counts:
+  // the loop takes no turn that the bytes decide, as a line of short fields
+  // would mislead a processor's guesses at every one.
+  for (size_t At = PtrLine; At < CurrentLine.size() && Count < Most; ++At) {
+    Semicolons[Count] = At;
+    Count += CurrentLine[At] == ';' ? 1 : 0;
+  }
+  size_t Start = PtrLine;
+  for (size_t Index = 0; Index < Count; ++Index) {
+    while (CurrentLine[Start] == ' ') {
+      ++Start;
+    }
+    Values[Index] = CurrentLine.substr(Start, Semicolons[Index] - Start);
+    Start = Semicolons[Index] + 1;
+  }
+  PtrLine = Start;
+  return Count;
 }
 
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter) {
-  if (!Next_Field(CurrentLine, PtrLine, Parameter)) {
+  if (Take_Fields(CurrentLine, PtrLine, &Parameter, 1) == 0) {
     Fatal("Error: Unexpected end of line!");
   }
   return PtrLine;
@@ -104,7 +103,10 @@ void Format_Filename(std::string& filename) {
 }
 
 void Open_Database(Cart_Database& romforge_cfg) {
-  if (!romforge_cfg.Reader.Open(Database_Name)) {
+  // A name that is there but cannot be opened (no permission; a directory on
+  // Windows) is unreadable, not missing: its first read is an error.
+  if (!romforge_cfg.Reader.Open(Database_Name) && romforge_cfg.Reader.Not_Found() &&
+      !Is_Directory(Database_Name)) {
     Fatal("File ROMFORGE.CFG was not found in current directory.");
   }
 }
@@ -119,63 +121,60 @@ void Database_Unreadable(const Cart_Database& romforge_cfg) {
   Fatal("Error: Could not read ROMFORGE.CFG!");
 }
 
-namespace {
+Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
+                                       std::string_view& CurrentLine) {
+  Text_Reader::Result Result = romforge_cfg.Reader.Read_Line(CurrentLine);
+  if (Result == Text_Reader::Line) {
+    ++romforge_cfg.Line_Number;
+  }
+  return Result;
+}
 
-// Counts the line a read delivered, or ends the run on what ended the reading.
-bool Take_Database_Line(Cart_Database& romforge_cfg, Text_Reader::Result Result) {
-  switch (Result) {
+bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine) {
+  switch (Next_Database_Line(romforge_cfg, CurrentLine)) {
+    case Text_Reader::Line:
+      return true;
     case Text_Reader::End:
       return false;
     case Text_Reader::Error:
       Database_Unreadable(romforge_cfg);
     case Text_Reader::Nul_Byte:
-      Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
-            romforge_cfg.Line_Number + 1);
-    case Text_Reader::Line:
       break;
   }
-  ++romforge_cfg.Line_Number;
-  return true;
-}
-
-}  // namespace
-
-bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine) {
-  return Take_Database_Line(romforge_cfg, romforge_cfg.Reader.Read_Line(CurrentLine));
+  Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
+        romforge_cfg.Line_Number + 1);
 }
 
 void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
                    Cart_Database& romforge_cfg) {
-  std::string_view Parameter;
-  size_t PtrLine = 0;
-  for (size_t Index = 0; Index < Field_Count; ++Index) {
-    if (Index == First_Line_Fields) {
-      do {
-        if (!Read_Database_Line(romforge_cfg, CurrentLine)) {
-          Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
-        }
-      } while (!Is_Line_Of_Data(CurrentLine));
-      PtrLine = 0;
+  // Fields First on, Count of them, from the line at hand.
+  auto Store_Line = [&](size_t First, size_t Count) {
+    std::string_view Values[Field_Count];
+    size_t PtrLine = 0;
+    size_t Taken = Take_Fields(CurrentLine, PtrLine, Values, Count);
+    for (size_t Index = 0; Index < Taken; ++Index) {
+      Store_Field(ConfigData, First + Index, Values[Index], romforge_cfg.Line_Number);
     }
-    PtrLine = Get_Next_Parameter(CurrentLine, PtrLine, Parameter);
-    Store_Field(ConfigData, Index, Parameter, romforge_cfg.Line_Number);
-  }
+    if (Taken < Count) {
+      Fatal("Error: Unexpected end of line!");
+    }
+  };
+  Store_Line(0, First_Line_Fields);
+  do {
+    if (!Read_Database_Line(romforge_cfg, CurrentLine)) {
+      Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
+    }
+  } while (!Is_Line_Of_Data(CurrentLine));
+  Store_Line(First_Line_Fields, Field_Count - First_Line_Fields);
 }
 
 void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
   Cart_Database romforge_cfg;
   Open_Database(romforge_cfg);
   const std::string BinFilename2 = BinFilename + ".bin";
-  // Only a line led by the key's first letter, in either case, can match.
-  const char Lead = BinFilename2[0];
-  const char Other_Lead =
-      Upper_Case(Lead) != Lead ? Upper_Case(Lead) : Lower_Case(Lead);
   std::string_view CurrentLine;
   bool Record_Read = false;
-  while (!Record_Read &&
-         Take_Database_Line(romforge_cfg, romforge_cfg.Reader.Read_Line_Led_By(
-                                              Lead, Other_Lead, CurrentLine,
-                                              romforge_cfg.Line_Number))) {
+  while (!Record_Read && Read_Database_Line(romforge_cfg, CurrentLine)) {
     if (Is_Line_Of_Data(CurrentLine) && First_Field_Is(CurrentLine, BinFilename2)) {
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
       Record_Read = true;

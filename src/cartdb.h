@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "blockscan.h"
+#include "dostext.h"
 #include "fields.h"
-#include "platform.h"
 
 constexpr const char* Database_Name = "ROMFORGE.CFG";
 
@@ -22,54 +21,21 @@ struct Cart_Database {
 // Fills the record with the defaults for the ROM base name BinFilename.
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData);
 
-// Whether a line is a record's line rather than a comment or a blank line, its
-// CRs dropped or not: CRs are passed over as spaces are, so that the check of a
-// large database tells its lines before it drops their CRs.
+// Whether a line is a record's line rather than a comment or a blank line.
 inline int Is_Line_Of_Data(std::string_view CurrentLine) {
-  size_t First = 0;
-  while (First < CurrentLine.size() &&
-         (CurrentLine[First] == ' ' || CurrentLine[First] == '\r')) {
-    ++First;
-  }
-  return First < CurrentLine.size() && CurrentLine[First] != '#' ? 1 : 0;
+  size_t First = CurrentLine.find_first_not_of(' ');
+  return First != std::string_view::npos && CurrentLine[First] != '#' ? 1 : 0;
 }
 
-// Takes the semicolon-ended field at PtrLine into Parameter, without the spaces
-// before it, and moves PtrLine past its semicolon; false, with nothing moved,
-// when the line has no more fields. Find_Semicolon(Line, From) is the position
-// of the first semicolon at or after From, or the line's size: the check of a
-// large database finds them a block at a time.
-template <typename Semicolon_Search>
-ROMFORGE_ALWAYS_INLINE bool Take_Field(std::string_view CurrentLine, size_t& PtrLine,
-                                       std::string_view& Parameter,
-                                       Semicolon_Search&& Find_Semicolon) {
-  size_t First = PtrLine;
-  while (First < CurrentLine.size() && CurrentLine[First] == ' ') {
-    ++First;
-  }
-  size_t Semicolon = Find_Semicolon(CurrentLine, First);
-  if (Semicolon == CurrentLine.size()) {
-    return false;
-  }
-  Parameter = std::string_view(CurrentLine.data() + First, Semicolon - First);
-  PtrLine = Semicolon + 1;
-  return true;
-}
+// Takes the semicolon-ended fields of CurrentLine from PtrLine on into Values,
+// each without the spaces before it: as many as there are, Most at most (no
+// more than a second line's sixteen). Returns how many it took, and moves
+// PtrLine past the last one's semicolon.
+size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
+                   std::string_view* Values, size_t Most);
 
-// Take_Field, searching byte by byte: fields are short.
-inline bool Next_Field(std::string_view CurrentLine, size_t& PtrLine,
-                       std::string_view& Parameter) {
-  return Take_Field(CurrentLine, PtrLine, Parameter,
-                    [](std::string_view Line, size_t Semicolon) {
-                      while (Semicolon < Line.size() && Line[Semicolon] != ';') {
-                        ++Semicolon;
-                      }
-                      return Semicolon;
-                    });
-}
-
-// Next_Field, which ends the run when the line has no more fields; returns the
-// position after the field's semicolon.
+// Takes the field at PtrLine, as Take_Fields does, or ends the run when the
+// line has no more fields; returns the position after the field's semicolon.
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter);
 
@@ -86,6 +52,11 @@ void Open_Database(Cart_Database& romforge_cfg);
 // Ends the run over a database that cannot be read (on standard error, why, when
 // it was a line too long for the memory available).
 [[noreturn]] void Database_Unreadable(const Cart_Database& romforge_cfg);
+
+// Reads the next line, counting it; what the reader met in its place (the end
+// of the data, a read error, a NUL byte) is left to the caller.
+Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
+                                       std::string_view& CurrentLine);
 
 // Reads the next line; false at the end of the data. Ends the run on a read
 // error or a NUL byte, which would otherwise cut a value short unseen.

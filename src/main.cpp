@@ -1,3 +1,4 @@
+#include "fatal.h"
 #include "platform.h"
 #include "romforge.h"
 

@@ -2,12 +2,10 @@
 // the signal handling that keeps both whole when the run is interrupted.
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -38,7 +36,7 @@ volatile std::sig_atomic_t Terminal_Changed = 0;
 // the first file is replaced: none of it changes during a run.
 struct Process_Facts {
   mode_t Umask;
-  long Process_Id;
+  unsigned long Process_Id;
   uid_t User;
   gid_t Group;
   bool Is_Superuser() const { return User == 0; }
@@ -48,7 +46,8 @@ const Process_Facts& Facts() {
   static const Process_Facts Facts = [] {
     mode_t Umask = umask(0);
     umask(Umask);
-    return Process_Facts{Umask, static_cast<long>(getpid()), geteuid(), getegid()};
+    return Process_Facts{Umask, static_cast<unsigned long>(getpid()), geteuid(),
+                         getegid()};
   }();
   return Facts;
 }
@@ -315,24 +314,6 @@ bool Is_Directory(const char* Name) {
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
-unsigned Processors_At_Hand() {
-#if defined(__linux__)
-  cpu_set_t Allowed;
-  if (sched_getaffinity(0, sizeof Allowed, &Allowed) == 0) {
-    return static_cast<unsigned>(std::max(CPU_COUNT(&Allowed), 1));
-  }
-#endif
-  long Online = sysconf(_SC_NPROCESSORS_ONLN);
-  return Online > 1 ? static_cast<unsigned>(Online) : 1;
-}
-
-long long Regular_File_Size(std::FILE* File) {
-  struct stat Status;
-  return File != nullptr && fstat(fileno(File), &Status) == 0 && S_ISREG(Status.st_mode)
-             ? static_cast<long long>(Status.st_size)
-             : 0;
-}
-
 int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.
@@ -384,19 +365,11 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
                     (Old.st_uid != Process.User || Old.st_gid != Process.Group);
     }
   }
-  // One name serves the whole run, as each file is renamed before the next is
-  // begun; a name left by another process of the same number gets a suffix.
-  char Temporary[64];
+  std::string Temporary;
   int File = -1;
   for (unsigned Attempt = 0; File < 0; ++Attempt) {
-    if (Attempt == 0) {
-      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld.tmp",
-                    Process.Process_Id);
-    } else {
-      std::snprintf(Temporary, sizeof Temporary, ".romforge-%ld-%u.tmp",
-                    Process.Process_Id, Attempt);
-    }
-    File = open(Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+    Temporary = Temporary_Name(Process.Process_Id, Attempt);
+    File = open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
     if (File < 0 && errno != EEXIST) {
       return Write_Result::Open_Failed;
     }
@@ -406,9 +379,9 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   bool Ok = !Keeps_Owner || fchown(File, Old.st_uid, Old.st_gid) == 0;
   Ok = Ok && ((Mode & Process.Umask) == 0 || fchmod(File, Mode) == 0);
   File_Identity Made;
-  Write_Result Result = Fill_Created_File(File, Temporary, Data, Made, Ok);
-  if (Result == Write_Result::Written && rename(Temporary, Name) != 0) {
-    Remove_Own_File(Temporary, Made);
+  Write_Result Result = Fill_Created_File(File, Temporary.c_str(), Data, Made, Ok);
+  if (Result == Write_Result::Written && rename(Temporary.c_str(), Name) != 0) {
+    Remove_Own_File(Temporary.c_str(), Made);
     Result = Write_Result::Write_Failed;
   }
   return Result;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dostext.h"
 #include "platform.h"
 
 namespace {
@@ -151,26 +152,6 @@ bool Is_Directory(const char* Name) {
          (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-unsigned Processors_At_Hand() {
-  DWORD_PTR Process_Mask = 0;
-  DWORD_PTR System_Mask = 0;
-  unsigned Count = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &Process_Mask, &System_Mask)) {
-    for (; Process_Mask != 0; Process_Mask &= Process_Mask - 1) {
-      ++Count;
-    }
-  }
-  return Count > 0 ? Count : 1;
-}
-
-long long Regular_File_Size(std::FILE* File) {
-  struct _stat64 Status;
-  return File != nullptr && _fstat64(_fileno(File), &Status) == 0 &&
-                 (Status.st_mode & _S_IFMT) == _S_IFREG
-             ? static_cast<long long>(Status.st_size)
-             : 0;
-}
-
 int Read_Key() {
   std::fflush(stdout);
   if (Input_Is_Console) {
@@ -206,19 +187,14 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
       (Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return Write_Result::Open_Failed;  // as if opened for writing
   }
-  char Temporary[64];
+  std::string Temporary;
   HANDLE File = INVALID_HANDLE_VALUE;
   for (unsigned Attempt = 0; File == INVALID_HANDLE_VALUE; ++Attempt) {
-    if (Attempt == 0) {
-      std::snprintf(Temporary, sizeof Temporary, ".romforge-%lu.tmp", Process_Id);
-    } else {
-      std::snprintf(Temporary, sizeof Temporary, ".romforge-%lu-%u.tmp", Process_Id,
-                    Attempt);
-    }
-    File = Create_Exclusively(Temporary);
+    Temporary = Temporary_Name(Process_Id, Attempt);
+    File = Create_Exclusively(Temporary.c_str());
     if (File == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
       return Write_Result::Open_Failed;
     }
   }
-  return Fill_Created_File(File, Temporary, Data, Name);
+  return Fill_Created_File(File, Temporary.c_str(), Data, Name);
 }

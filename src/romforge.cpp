@@ -5,8 +5,9 @@
 
 #include "cartdb.h"
 #include "dbcheck.h"
-#include "platform.h"
+#include "fatal.h"
 #include "vcsfile.h"
+#include "version.h"
 
 namespace {
 

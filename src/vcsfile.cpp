@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fatal.h"
 #include "platform.h"
+#include "version.h"
 
 namespace {
 

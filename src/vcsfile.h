@@ -6,9 +6,7 @@
 #include <string>
 
 #include "cartdb.h"
-#include "platform.h"
-
-constexpr const char* Romforge_Version = "0.2a";
+#include "dostext.h"
 
 // Builds the whole property file for the record in Out.
 void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out);

@@ -14,21 +14,9 @@ TEST(IsLineOfData, Classes) {
     const char* Line;
     int Want;
   } Cases[] = {
-      {"", 0},
-      {"   ", 0},
-      {"#", 0},
-      {"    # comment", 0},
-      {"GAME.BIN;", 1},
-      {"  GAME.BIN;", 1},
-      {"\t#", 1},
-      {"x", 1},
-      {";", 1},
-      {" ;", 1},
-      // CRs as the reader has not yet dropped them
-      {"\r", 0},
-      {" \r #", 0},
-      {"\r\tx", 1},
-      {"\rGAME.BIN;", 1},
+      {"", 0},          {"   ", 0},         {"#", 0},   {"    # comment", 0},
+      {"GAME.BIN;", 1}, {"  GAME.BIN;", 1}, {"\t#", 1}, {"x", 1},
+      {";", 1},         {" ;", 1},
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Is_Line_Of_Data(Case.Line), Case.Want) << '"' << Case.Line << '"';
@@ -181,76 +169,6 @@ TEST(IsValidValue, TheHintsOfThePropertyFile) {
   for (const auto& Case : Cases) {
     EXPECT_EQ(Is_Valid_Value(Case.Field, Case.Value), Case.Want)
         << Fields[Case.Field].Key << " " << Case.Value;
-  }
-}
-
-// Is_Plainly_Right<Index> for Value, with other bytes after it, against the
-// careful rules: it may only call right what is right, and for a value short
-// enough to be packed it must tell exactly.
-template <size_t Index>
-void Expect_Plainly_Right_Agrees(const std::string& Value) {
-  std::string Padded = Value + std::string(64, 'x');
-  const Field_Facts& Field = Fields[Index];
-  bool Right = Value.size() <= Field.Size - 1 &&
-               (Value.empty() || Value.back() != ' ') && Is_Valid_Value(Index, Value);
-  bool Plain = Is_Plainly_Right<Index>(std::string_view(Padded.data(), Value.size()));
-  if (Value.size() <= 7) {
-    EXPECT_EQ(Plain, Right) << Field.Key << " \"" << Value << "\"";
-  } else {
-    EXPECT_TRUE(Right || !Plain) << Field.Key << " \"" << Value << "\"";
-  }
-}
-
-template <size_t... Index>
-void Expect_Plainly_Right_Agrees(const std::string& Value,
-                                 std::index_sequence<Index...> /*Every_Field*/) {
-  (Expect_Plainly_Right_Agrees<Index>(Value), ...);
-}
-
-TEST(IsPlainlyRight, AgreesWithTheCarefulRules) {
-  std::vector<std::string> Values = {"",
-                                     " ",
-                                     "0",
-                                     "9",
-                                     "/",
-                                     ":",
-                                     "00",
-                                     "+",
-                                     "-",
-                                     "+7",
-                                     "-63",
-                                     "--1",
-                                     "1-",
-                                     "200",
-                                     "201",
-                                     "0200",
-                                     "1234",
-                                     "12345",
-                                     "1234567",
-                                     "12345678",
-                                     "\xB1",
-                                     "4K ",
-                                     " 4K",
-                                     "4k",
-                                     "None ",
-                                     "x y",
-                                     "A",
-                                     "B",
-                                     "C",
-                                     "Color",
-                                     "Mono",
-                                     "F8SCx",
-                                     "\t",
-                                     std::string(79, 'n'),
-                                     std::string(80, 'n'),
-                                     std::string(79, 'n') + " "};
-  for (const Field_Facts& Field : Fields) {
-    for (std::string_view Rest = Field.Choices; !Rest.empty();) {
-      Values.emplace_back(Value_Packing::Next_Choice(Rest));
-    }
-  }
-  for (const std::string& Value : Values) {
-    Expect_Plainly_Right_Agrees(Value, std::make_index_sequence<Field_Count>());
   }
 }
 

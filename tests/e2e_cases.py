@@ -306,6 +306,12 @@ def check_cases():
         ("the end mark inside a line", db("A.BIN;A;", SECOND) + b"# x\x1ay",
          problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored") +
          summary(1, 0, 1), 0),
+        # A report line far larger than any buffer the check keeps, with escapes.
+        ("a value of 200,000 characters", db("A.BIN;" + "\t\"x" * 50000 + ";", SECOND),
+         problem(1, "warning", "a tab in a data line: only spaces are dropped before a "
+                 "field, and a tab is kept in the value") +
+         problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters'
+                 % ("\\t\\\"x" * 50000)) + summary(1, 1, 1), 1),
     ]
     cases += [table_of_names_case(), long_name_case(), (
         "the same file from a line with a CR inside, before a longer odd line",

@@ -6,9 +6,7 @@ Usage: e2e_test.py PATH-TO-ROMFORGE, or e2e_test.py --wine PATH-TO-ROMFORGE.EXE 
 run the table against the Windows build under wine, or e2e_test.py --valgrind
 PATH-TO-ROMFORGE to run the table under valgrind, where any error or leak it
 reports fails the case. With --sanitized before the path, the cases that limit
-the memory a process may map are skipped, as a sanitizer maps far more; with
---threads-sanitized, for a build under ThreadSanitizer, the table and the cases
-that run on several threads."""
+the memory a process may map are skipped, as a sanitizer maps far more."""
 
 import concurrent.futures
 import fcntl
@@ -35,10 +33,22 @@ from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP, MI
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
-THREADS_SANITIZED = sys.argv[1] == "--threads-sanitized"
-SANITIZED = sys.argv[1] == "--sanitized" or THREADS_SANITIZED
+SANITIZED = sys.argv[1] == "--sanitized"
 IS_ROOT = os.geteuid() == 0
 NOBODY = 65534
+
+
+# The signals a run must survive or be ended by as a person's would; a runner
+# that ignores some of them (nohup ignores SIGHUP) must not pass that on.
+TESTED_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT,
+                  signal.SIGPIPE, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                  signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGTSTP,
+                  signal.SIGCONT, signal.SIGTTIN, signal.SIGTTOU)
+
+
+def default_signals():
+    for sig in TESTED_SIGNALS:
+        signal.signal(sig, signal.SIG_DFL)
 
 
 class Skipped(Exception):
@@ -109,6 +119,7 @@ def start_on_terminal(scratch, args):
     before = termios.tcgetattr(slave)
 
     def make_controlling():
+        default_signals()
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
@@ -234,6 +245,7 @@ class Shell:
         self.master, self.slave = pty.openpty()
 
         def make_controlling():
+            default_signals()
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
@@ -465,12 +477,11 @@ def test_unwritable_standard_output_fails():
     check("help still whole on a pipe", run.stdout, HELP)
 
 
-def memory_limited_run(scratch, args):
+def memory_limited_run(scratch, args, limit=200 * 1024 * 1024):
     if SANITIZED:
         raise Skipped("a sanitizer cannot run under a memory limit")
 
     def limit_memory():
-        limit = 200 * 1024 * 1024
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
     return subprocess.run([BINARY, *args], cwd=scratch, stdout=subprocess.PIPE,
@@ -481,10 +492,12 @@ def test_endless_zeros_end_at_the_first_line():
     scratch = lay({})
     try:
         os.symlink("/dev/zero", os.path.join(scratch, "ROMFORGE.CFG"))
-        for args in (["GAME"], ["-a"]):
+        for args, out in ((["GAME"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!"),
+                          (["-a"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!"),
+                          (["--check"], b"ROMFORGE.CFG:1: error: a NUL byte: romforge stops "
+                           b"here, and the rest is not checked\n" + summary(0, 1, 0))):
             run = memory_limited_run(scratch, args)
-            check(f"{args}: standard output", run.stdout,
-                  b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!")
+            check(f"{args}: standard output", run.stdout, out)
             check(f"{args}: exit status", run.returncode, 1)
             check(f"{args}: standard error", run.stderr, b"")
     finally:
@@ -492,7 +505,8 @@ def test_endless_zeros_end_at_the_first_line():
 
 
 def test_sparse_terabyte_of_zeros_is_checked_at_once():
-    """The check sizes its tables from the file, never beyond a few megabytes."""
+    """The check of a sparse file stops at its first NUL byte, without reading on
+    or keeping what it has read."""
     scratch = lay({})
     try:
         with open(os.path.join(scratch, "ROMFORGE.CFG"), "wb") as f:
@@ -508,7 +522,13 @@ def test_sparse_terabyte_of_zeros_is_checked_at_once():
 
 
 def test_line_longer_than_memory_is_a_read_error():
-    """A line of 1 GB, under a limit of 200 MB, from a pipe."""
+    """A line of 1 GB, under a limit of 200 MB, from a pipe, in the batch run and
+    in the check."""
+    for args in (["-a"], ["--check"]):
+        line_longer_than_memory(args)
+
+
+def line_longer_than_memory(args):
     scratch = lay({})
     try:
         fifo = os.path.join(scratch, "ROMFORGE.CFG")
@@ -530,7 +550,7 @@ def test_line_longer_than_memory_is_a_read_error():
         feeder = threading.Thread(target=feed)
         feeder.start()
         try:
-            run = memory_limited_run(scratch, ["-a"])
+            run = memory_limited_run(scratch, args)
         finally:
             # The feeder may still wait for a reader, or write into a pipe nobody
             # reads: be that reader, without ever blocking, until it has stopped.
@@ -545,10 +565,27 @@ def test_line_longer_than_memory_is_a_read_error():
                     feeder.join(0.01)
             finally:
                 os.close(reader)
-        check("standard output", run.stdout, b"Error: Could not read ROMFORGE.CFG!")
-        check("exit status", run.returncode, 1)
-        check("standard error", run.stderr,
+        check(f"{args}: standard output", run.stdout, b"Error: Could not read ROMFORGE.CFG!")
+        check(f"{args}: exit status", run.returncode, 1)
+        check(f"{args}: standard error", run.stderr,
               b"romforge: line 1 of ROMFORGE.CFG is too long for the memory available\n")
+    finally:
+        remove(scratch)
+
+
+def test_check_out_of_memory_ends_with_the_read_error():
+    """A large database under a limit too small for the check's table of property
+    files: the read error and why, never a crash."""
+    database = db(*(line for index in range(300000)
+                     for line in ("R%06d.BIN;Name;" % index, SECOND)))
+    scratch = lay({"ROMFORGE.CFG": database})
+    try:
+        run = memory_limited_run(scratch, ["--check"], limit=8 * 1024 * 1024)
+        check("standard output", run.stdout, b"Error: Could not read ROMFORGE.CFG!")
+        check("standard error", re.fullmatch(
+            rb"romforge: not enough memory to check line \d+ of ROMFORGE.CFG\n",
+            run.stderr) is not None, True)
+        check("exit status", run.returncode, 1)
     finally:
         remove(scratch)
 
@@ -605,9 +642,8 @@ def large_database():
 
 
 def test_large_database_is_checked_alike_on_one_processor_and_on_many():
-    """The check takes a large database in pieces, on as many threads as there
-    are processors: the report is the same as one thread gives, and exactly
-    what each record calls for."""
+    """The report of a large database, however many processors the check may
+    use, is exactly what each record calls for."""
     database, report = large_database()
     scratch = lay({"ROMFORGE.CFG": database})
     allowed = sorted(os.sched_getaffinity(0))
@@ -771,12 +807,7 @@ def main():
         start_wine()
     table = [(case.name, lambda case=case: run_case(case)) for case in CASES]
     others = []
-    if THREADS_SANITIZED:
-        # What runs on several threads; a terminal's signals reach a process
-        # under ThreadSanitizer only late.
-        others = [("large database is checked alike on one processor and on many",
-                   test_large_database_is_checked_alike_on_one_processor_and_on_many)]
-    elif not WINE and not VALGRIND:
+    if not WINE and not VALGRIND:
         others = [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())
                   if name.startswith("test_")]

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cartdb.h"
+#include "fatal.h"
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "platform.h"

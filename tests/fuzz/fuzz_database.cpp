@@ -12,6 +12,7 @@
 
 #include "cartdb.h"
 #include "dbcheck.h"
+#include "fatal.h"
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "romforge.h"
