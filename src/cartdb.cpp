@@ -92,14 +92,15 @@ bool Holds_Path(std::string_view filename) {
          std::memchr(filename.data(), '\\', filename.size()) != nullptr;
 }
 
+std::string_view Base_Name(std::string_view filename) {
+  return filename.substr(0, filename.rfind('.'));
+}
+
 void Format_Filename(std::string& filename) {
   if (Holds_Path(filename)) {
     Fatal("\nYou must not specify any kind of path with the filename.\n");
   }
-  size_t Dot = filename.find('.');
-  if (Dot != std::string::npos) {
-    filename.resize(Dot);
-  }
+  filename.resize(Base_Name(filename).size());
 }
 
 void Open_Database(Cart_Database& romforge_cfg) {

@@ -39,8 +39,12 @@ size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
 size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
                           std::string_view& Parameter);
 
-// Turns a ROM file name into its base name: refuses any path, then cuts the name
-// at its first dot.
+// The base name of a ROM file name: the name less its extension, the part from
+// its last dot on ("Mr. Do!.bin" gives "Mr. Do!", "GAME." gives "GAME").
+std::string_view Base_Name(std::string_view filename);
+
+// Turns a ROM file name into its base name: refuses any path, then takes off
+// the extension.
 void Format_Filename(std::string& filename);
 
 // Whether a ROM file name holds a path, which Format_Filename refuses.

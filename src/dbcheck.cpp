@@ -333,13 +333,13 @@ void Database_Check::Check_Image(std::string_view Image) {
     Error(Line, "Cartridge.Image ", Quoted{Image}, " holds a path");
     return;
   }
-  std::string_view Base = Image.substr(0, Image.find('.'));
+  std::string_view Base = Base_Name(Image);
   if (Base.empty()) {
     Warning(Line, "Cartridge.Image ", Quoted{Image},
             " has an empty base name: its property file would be the "
             "hidden \".VCS\"");
   }
-  // romforge NAME looks for NAME.bin: one dot, the extension in any case.
+  // romforge NAME looks for NAME.bin, the extension in any case.
   std::string_view Name = Without_Trailing_Spaces(Image);
   bool Reachable = Name.size() >= Base.size() &&
                    Equal_Ignoring_Case(Name.substr(Base.size()), ".bin");

@@ -80,14 +80,23 @@ TEST(InitDefaultVcs, EmptyAndLongestBaseNames) {
   EXPECT_EQ(std::string(ConfigData.Cart_Image), Longest + ".BIN");
 }
 
-TEST(FormatFilename, CutsAtTheFirstDot) {
+TEST(FormatFilename, TakesOffTheExtension) {
   const struct {
     const char* Name;
     const char* Want;
   } Cases[] = {
-      {"GAME", "GAME"}, {"GAME.BIN", "GAME"}, {"game.bin", "game"},     {"A.B.C", "A"},
-      {".BIN", ""},     {"GAME.", "GAME"},    {"A:GAME.BIN", "A:GAME"}, {"", ""},
+      {"GAME", "GAME"},
+      {"GAME.BIN", "GAME"},
+      {"game.bin", "game"},
+      {"A.B.C", "A.B"},
+      {".BIN", ""},
+      {"GAME.", "GAME"},
+      {"A:GAME.BIN", "A:GAME"},
+      {"", ""},
       {"-H", "-H"},
+      {"Mr. Do! (1983) (CBS Electronics).bin", "Mr. Do! (1983) (CBS Electronics)"},
+      {"Qb (V2.09) (PAL).bin", "Qb (V2.09) (PAL)"},
+      {"..", "."},
   };
   for (const auto& Case : Cases) {
     std::string Name = Case.Name;

@@ -183,7 +183,6 @@ EVERY_PROBLEM_OUT = b"".join([
     problem(8, "warning", 'the record at line 2 writes the same property file "game.VCS"'),
     problem(10, "warning", 'Cartridge.Image "GAME.A26" ' + NOT_BY_NAME),
     problem(10, "warning", 'the record at line 2 writes the same property file "GAME.VCS"'),
-    problem(12, "warning", 'Cartridge.Image "TWO.DOTS.BIN" ' + NOT_BY_NAME),
     problem(14, "warning", 'Cartridge.Image ".BIN" has an empty base name: its property '
             'file would be the hidden ".VCS"'),
     problem(16, "error", 'Cartridge.Image "sub/PATH.BIN" holds a path'),
@@ -194,7 +193,7 @@ EVERY_PROBLEM_OUT = b"".join([
     problem(24, "error", "Cartridge.Image " + MISSING),
     problem(26, "error", "the record has no second line before the end of ROMFORGE.CFG"),
     problem(28, "warning", "the 11 bytes after the end mark 0x1A are ignored"),
-    summary(13, 6, 20)])
+    summary(13, 6, 19)])
 
 
 def table_of_names_case():
