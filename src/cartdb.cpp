@@ -169,7 +169,7 @@ void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
   Store_Line(First_Line_Fields, Field_Count - First_Line_Fields);
 }
 
-void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
+bool Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
   Cart_Database romforge_cfg;
   Open_Database(romforge_cfg);
   const std::string BinFilename2 = BinFilename + ".bin";
@@ -186,6 +186,10 @@ void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigDat
         "\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be generated.");
     std::printf(
         "\n         Please verify that cartridge Name, Image and Type are correct.\n");
+    std::fflush(stdout);  // in its place before the line on standard error
+    std::fprintf(stderr, "romforge: no record of ROMFORGE.CFG has the image \"%s\"\n",
+                 BinFilename2.c_str());
     Init_Default_VCS(BinFilename, ConfigData);
   }
+  return Record_Read;
 }

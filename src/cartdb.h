@@ -72,7 +72,8 @@ void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
                    Cart_Database& romforge_cfg);
 
 // Fills the record for the ROM base name BinFilename from the database, or with
-// the defaults (and a warning) when the database has no record for it.
-void Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData);
+// the defaults (and a warning, and on standard error the key looked for) when
+// the database has no record for it; false then.
+bool Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData);
 
 #endif  // ROMFORGE_CARTDB_H_

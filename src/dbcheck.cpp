@@ -12,6 +12,7 @@
 
 #include "cartdb.h"
 #include "fatal.h"
+#include "written.h"
 
 namespace {
 
@@ -124,71 +125,6 @@ const char* Plural(unsigned long Count) {
   return Count == 1 ? "" : "s";
 }
 
-// The property files that the records write, by their names as file systems
-// that ignore case see them, with the line of the first record that writes
-// each. A large database adds one for every record: the names sit end to end
-// in one text, in their order, found through a flat table of their hashes, so
-// that a search mostly looks at one slot and a record costs no allocation.
-class Written_Files {
- public:
-  // The line of the first record that writes the file Name, folded: Line, of
-  // the record at hand, when it is new.
-  unsigned long First_Writer(std::string_view Name, unsigned long Line);
-
- private:
-  struct Slot {
-    uint32_t Hash;   // the high half of the name's hash
-    uint32_t Entry;  // 1 + its place in Entries; 0 for a free slot
-  };
-  struct Entry {
-    size_t End;  // where its name ends in Names; it starts where the last ends
-    unsigned long Line;
-  };
-  std::string_view Name_Of(size_t Index) const {
-    size_t Start = Index == 0 ? 0 : Entries[Index - 1].End;
-    return std::string_view(Names).substr(Start, Entries[Index].End - Start);
-  }
-  void Grow();
-
-  std::vector<Slot> Slots = std::vector<Slot>(1024);
-  std::vector<Entry> Entries;
-  std::string Names;
-};
-
-unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
-  auto Hash = static_cast<uint32_t>(std::hash<std::string_view>()(Name) >> 32);
-  size_t Mask = Slots.size() - 1;
-  size_t At = Hash & Mask;
-  for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
-    if (Slots[At].Hash == Hash && Name_Of(Slots[At].Entry - 1) == Name) {
-      return Entries[Slots[At].Entry - 1].Line;
-    }
-  }
-  Names += Name;
-  Entries.push_back({Names.size(), Line});
-  Slots[At] = {Hash, static_cast<uint32_t>(Entries.size())};
-  if (Entries.size() * 4 > Slots.size() * 3) {
-    Grow();
-  }
-  return Line;
-}
-
-// Twice the slots, each name's hash put where it now belongs.
-void Written_Files::Grow() {
-  std::vector<Slot> Old(Slots.size() * 2);
-  Old.swap(Slots);
-  size_t Mask = Slots.size() - 1;
-  for (const Slot& Taken : Old) {
-    if (Taken.Entry != 0) {
-      size_t At = Taken.Hash & Mask;
-      while (Slots[At].Entry != 0) {
-        At = (At + 1) & Mask;
-      }
-      Slots[At] = Taken;
-    }
-  }
-}
-
 // The check walks the database as the batch run does, a record of two data
 // lines after another, and reports what it finds in the order of the lines.
 class Database_Check {
@@ -235,7 +171,7 @@ class Database_Check {
   bool Second_Line_Due = false;
   std::string_view Values[Field_Count];  // of the line at hand
   Written_Files Written;
-  std::string Folded;  // the name at hand, folded
+  std::string Folded;  // the name at hand's property file
 };
 
 void Database_Check::Check_Line(std::string_view Line) {
@@ -348,11 +284,7 @@ void Database_Check::Check_Image(std::string_view Image) {
             " is not of the form NAME.bin: only romforge -a writes its "
             "property file");
   }
-  Folded.assign(Base);
-  for (char& Letter : Folded) {
-    Letter = Upper_Case(Letter);
-  }
-  unsigned long First_Line = Written.First_Writer(Folded, Line);
+  unsigned long First_Line = Written.First_Writer(Base, Line);
   if (First_Line != Line) {
     Folded.assign(Base).append(".VCS");
     Warning(Line, "the record at line ", First_Line, " writes the same property file ",

@@ -24,6 +24,9 @@ int Read_Key();
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
 
+// Whether any directory entry of that name is there, a dangling link too.
+bool Is_Entry(const char* Name);
+
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
 // Both writes below run whole or not at all as far as the run is concerned: a

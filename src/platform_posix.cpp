@@ -314,6 +314,11 @@ bool Is_Directory(const char* Name) {
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
+bool Is_Entry(const char* Name) {
+  struct stat Status;
+  return lstat(Name, &Status) == 0;
+}
+
 int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.

@@ -152,6 +152,10 @@ bool Is_Directory(const char* Name) {
          (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool Is_Entry(const char* Name) {
+  return GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES;
+}
+
 int Read_Key() {
   std::fflush(stdout);
   if (Input_Is_Console) {

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "fatal.h"
 #include "platform.h"
 #include "version.h"
+#include "written.h"
 
 namespace {
 
@@ -110,6 +112,38 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   Value(Timer_Adjustment);
 }
 
+namespace {
+
+// Ends the run over a file that could not be written.
+void Write_Failed(Write_Result Result, const std::string& VcsFilename) {
+  switch (Result) {
+    case Write_Result::Open_Failed:
+      Fatal("Could not open file '%s'.", VcsFilename.c_str());
+    case Write_Result::Write_Failed:
+      Fatal("Could not write file '%s'.", VcsFilename.c_str());
+    case Write_Result::Exists:
+    case Write_Result::Written:
+      break;
+  }
+}
+
+// Whether the file Name holds exactly Text; false too when it cannot be read.
+bool Holds_Text(const char* Name, std::string_view Text) {
+  std::FILE* File = std::fopen(Name, "rb");
+  if (File == nullptr) {
+    return false;
+  }
+  // A byte more than Text, to tell a longer file.
+  std::string Bytes(Text.size() + 1, '\0');
+  size_t Count = std::fread(Bytes.data(), 1, Bytes.size(), File);
+  bool Same = Count == Text.size() && std::ferror(File) == 0 &&
+              std::string_view(Bytes.data(), Count) == Text;
+  std::fclose(File);
+  return Same;
+}
+
+}  // namespace
+
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData) {
   const std::string VcsFilename = BinFilename + ".VCS";
   Dos_Text Text;
@@ -123,15 +157,7 @@ void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& Confi
     }
     Result = Replace_File(VcsFilename.c_str(), Text.Bytes());
   }
-  switch (Result) {
-    case Write_Result::Open_Failed:
-      Fatal("Could not open file '%s'.", VcsFilename.c_str());
-    case Write_Result::Write_Failed:
-      Fatal("Could not write file '%s'.", VcsFilename.c_str());
-    case Write_Result::Exists:
-    case Write_Result::Written:
-      break;
-  }
+  Write_Failed(Result, VcsFilename);
   std::printf("\nVCS file '%s' was created.\n", VcsFilename.c_str());
 }
 
@@ -149,4 +175,101 @@ void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
     }
   }
   std::printf("\nAll defined VCS files have been generated.");
+}
+
+namespace {
+
+enum class Outcome { Created, Replaced, Unchanged, Kept };
+
+// Does with the property file Name, whose text is Text, what a rerun does:
+// Update and Dry_Run compare an existing file with its new text, Dry_Run
+// touches nothing.
+Outcome Rerun_One(const std::string& Name, std::string_view Text, Rerun How) {
+  const char* File = Name.c_str();
+  if (How == Rerun::Dry_Run) {
+    return !Is_Entry(File)          ? Outcome::Created
+           : Holds_Text(File, Text) ? Outcome::Unchanged
+                                    : Outcome::Replaced;
+  }
+  Write_Result Result = Write_Result::Exists;
+  // A file that is there already is never created, so Update looks first.
+  if (How == Rerun::New || !Is_Entry(File)) {
+    Result = Write_New_File(File, Text);
+    Write_Failed(Result, Name);
+  }
+  if (Result == Write_Result::Written) {
+    return Outcome::Created;
+  }
+  if (How == Rerun::New) {
+    return Outcome::Kept;
+  }
+  if (Holds_Text(File, Text)) {
+    return Outcome::Unchanged;
+  }
+  Write_Failed(Replace_File(File, Text), Name);
+  return Outcome::Replaced;
+}
+
+}  // namespace
+
+int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
+  Cart_Database romforge_cfg;
+  Open_Database(romforge_cfg);
+  Written_Files Written;
+  unsigned long Count[4] = {};  // of each outcome
+  unsigned long Left_Out = 0;
+  std::string_view CurrentLine;
+  std::string BinFileName;
+  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
+    if (!Is_Line_Of_Data(CurrentLine)) {
+      continue;
+    }
+    unsigned long Record_Line = romforge_cfg.Line_Number;
+    Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
+    BinFileName = ConfigData.Cart_Image;
+    Format_Filename(BinFileName);
+    const std::string VcsFilename = BinFileName + ".VCS";
+    unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
+    if (First_Line != Record_Line) {
+      // Written over, one record's file would become another's in silence.
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "%s:%lu: error: the record at line %lu writes the same property "
+                   "file \"%s\": it is not written over\n",
+                   Database_Name, Record_Line, First_Line, VcsFilename.c_str());
+      ++Left_Out;
+      continue;
+    }
+    Dos_Text Text;
+    VCS_File_Text(ConfigData, Text);
+    Outcome Done = Rerun_One(VcsFilename, Text.Bytes(), How);
+    ++Count[static_cast<int>(Done)];
+    static const char* const Done_Texts[2][4] = {
+        {"was created", "was replaced", "is unchanged", "is kept as it is"},
+        {"would be created", "would be replaced", "is unchanged", ""}};
+    std::printf("\nVCS file '%s' %s.\n", VcsFilename.c_str(),
+                Done_Texts[How == Rerun::Dry_Run ? 1 : 0][static_cast<int>(Done)]);
+  }
+  unsigned long Created = Count[static_cast<int>(Outcome::Created)];
+  unsigned long Replaced = Count[static_cast<int>(Outcome::Replaced)];
+  unsigned long Unchanged = Count[static_cast<int>(Outcome::Unchanged)];
+  switch (How) {
+    case Rerun::New:
+      std::printf("\nVCS files: %lu created, %lu kept", Created,
+                  Count[static_cast<int>(Outcome::Kept)]);
+      break;
+    case Rerun::Update:
+      std::printf("\nVCS files: %lu created, %lu replaced, %lu unchanged", Created,
+                  Replaced, Unchanged);
+      break;
+    case Rerun::Dry_Run:
+      std::printf("\nVCS files: %lu to create, %lu to replace, %lu unchanged", Created,
+                  Replaced, Unchanged);
+      break;
+  }
+  if (Left_Out > 0) {
+    std::printf(", %lu left out as an earlier record writes the same file", Left_Out);
+  }
+  std::printf(How == Rerun::Dry_Run ? "; nothing was written.\n" : ".\n");
+  return Left_Out > 0 ? 1 : 0;
 }

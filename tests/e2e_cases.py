@@ -15,6 +15,7 @@ class Case:
     writes: dict = field(default_factory=dict)  # files new or changed by the run
     stdin: bytes = b""
     dirs: tuple = ()  # directories laid before the run
+    stderr: bytes = b""
 
 
 # A property file as the emulator expects it, written out from the layout the
@@ -91,6 +92,11 @@ ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
 REFUSED = b"\nVCS file not created.\n"
 DONE = b"\nAll defined VCS files have been generated."
 NO_DB = b"File ROMFORGE.CFG was not found in current directory."
+def no_record(key):
+    """What standard error tells of a single ROM without a record."""
+    return b'romforge: no record of ROMFORGE.CFG has the image "%s"\n' % key.encode("latin-1")
+
+
 PATH = b"\nYou must not specify any kind of path with the filename.\n"
 EOL = b"Error: Unexpected end of line!"
 PREMATURE = b"Error: End of ROMFORGE.CFG file reached prematurely!"
@@ -373,10 +379,10 @@ CASES = [
     Case("two arguments print the help", ["GAME", "OTHER"], HELP),
     Case("-h prints the help", ["-h"], HELP),
     Case("/h prints the help", ["/h"], HELP),
-    Case("--help prints the help", ["--help"], HELP),
     Case("--version", ["--version"], b"romforge 0.2a\n"),
     Case("-H is a ROM name", ["-H"], WARN + created("-H.VCS") + b"\n",
-         files={"ROMFORGE.CFG": b""}, writes={"-H.VCS": defaults("-H")}),
+         files={"ROMFORGE.CFG": b""}, writes={"-H.VCS": defaults("-H")},
+         stderr=no_record("-H.bin")),
     Case("-A is a ROM name", ["-A"], NO_DB, 1),
     Case("/? is refused as a path", ["/?"], PATH, 1, files={"ROMFORGE.CFG": GAME_DB}),
     Case("/A is refused as a path", ["/A"], PATH, 1),
@@ -390,7 +396,7 @@ CASES = [
     Case("the path check comes before the length check", ["L" * 80 + "/x"], PATH, 1),
     Case("75 characters are taken", ["L" * 75 + ".BIN"],
          WARN + created("L" * 75 + ".VCS") + b"\n", files={"ROMFORGE.CFG": b""},
-         writes={"L" * 75 + ".VCS": defaults("L" * 75)}),
+         writes={"L" * 75 + ".VCS": defaults("L" * 75)}, stderr=no_record("L" * 75 + ".bin")),
 
     # The single-ROM lookup.
     Case("a record is found", ["GAME"], created("GAME.VCS") + b"\n",
@@ -407,15 +413,15 @@ CASES = [
     Case("a longer image name does not match", ["GAME"],
          WARN + created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": db("GAME.BINX;Game;", GAME_SECOND)},
-         writes={"GAME.VCS": defaults("GAME")}),
+         writes={"GAME.VCS": defaults("GAME")}, stderr=no_record("GAME.bin")),
     Case("a semicolon in the name never matches", ["GA;ME"],
          WARN + created("GA;ME.VCS") + b"\n",
          files={"ROMFORGE.CFG": db("GA;ME.BIN;Game;", GAME_SECOND)},
-         writes={"GA;ME.VCS": defaults("GA;ME")}),
+         writes={"GA;ME.VCS": defaults("GA;ME")}, stderr=no_record("GA;ME.bin")),
     Case("a .A26 image is not found by name", ["GAME.A26"],
          WARN + created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": db("GAME.A26;Game;", GAME_SECOND)},
-         writes={"GAME.VCS": defaults("GAME")}),
+         writes={"GAME.VCS": defaults("GAME")}, stderr=no_record("GAME.bin")),
     Case("the first of two records wins", ["GAME"], created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Other;", SECOND)},
          writes={"GAME.VCS": vcs(**GAME_VALUES)}),
@@ -426,11 +432,13 @@ CASES = [
          files={"ROMFORGE.CFG": db("GAME.BIN", SECOND)}),
     Case("an empty database gives the defaults", ["GAME"],
          WARN + created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
-         writes={"GAME.VCS": defaults("GAME")}),
+         writes={"GAME.VCS": defaults("GAME")}, stderr=no_record("GAME.bin")),
     Case("defaults keep the name's case", ["game"], WARN + created("game.VCS") + b"\n",
-         files={"ROMFORGE.CFG": b"# nothing\n"}, writes={"game.VCS": defaults("game")}),
+         files={"ROMFORGE.CFG": b"# nothing\n"}, writes={"game.VCS": defaults("game")},
+         stderr=no_record("game.bin")),
     Case("an empty base name", [".BIN"], WARN + created(".VCS") + b"\n",
-         files={"ROMFORGE.CFG": b""}, writes={".VCS": defaults("")}),
+         files={"ROMFORGE.CFG": b""}, writes={".VCS": defaults("")},
+         stderr=no_record(".bin")),
     Case("a missing database", ["GAME"], NO_DB, 1),
     Case("a database that is a directory", ["GAME"],
          b"Error: Could not read ROMFORGE.CFG!", 1, dirs=("ROMFORGE.CFG",)),
@@ -537,7 +545,8 @@ CASES = [
            stdin=key, files={"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
       for key in (b"n", b"N", b"\n", b"\x1b", b"", b"Q")],
     Case("the question comes after the lookup's warning", ["GAME"],
-         WARN + ASK + REFUSED, 1, files={"ROMFORGE.CFG": b"", "GAME.VCS": OLD}),
+         WARN + ASK + REFUSED, 1, files={"ROMFORGE.CFG": b"", "GAME.VCS": OLD},
+         stderr=no_record("GAME.bin")),
     Case("an existing directory is asked about and cannot be replaced", ["GAME"],
          ASK + b"Could not open file 'GAME.VCS'.", 1, stdin=b"y",
          files={"ROMFORGE.CFG": GAME_DB}, dirs=("GAME.VCS",)),

@@ -102,7 +102,7 @@ def run_case(case):
                              timeout=60)
         check("standard output", run.stdout, case.stdout)
         check("exit status", run.returncode, case.status)
-        check("standard error", run.stderr, b"")
+        check("standard error", run.stderr, case.stderr)
         want = dict(case.files, **case.writes)
         want.update({name: ("dir",) for name in case.dirs})
         check("files", listing(scratch), want)
