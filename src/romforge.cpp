@@ -32,7 +32,7 @@ struct Long_Option {
 constexpr Long_Option Long_Options[] = {
     {"--check", "report every problem of the database, write nothing"},
     {"--check=FILE", "the same for FILE in place of ROMFORGE.CFG"},
-    {"--new", "write the property files that do not exist yet, keep the others"},
+    {"--new", "write the property files that are missing, keep the others"},
     {"--update", "write the missing files, replace those whose text would change"},
     {"--dry-run", "tell what --update would do, write nothing"},
     {"--help", "this help"},

@@ -373,6 +373,126 @@ def long_field_cases():
     return cases
 
 
+# Names as collections name their images: dots, spaces, parentheses.
+MR_DO = "Mr. Do! (1983) (CBS Electronics)"
+ET = "E.T. - The Extra-Terrestrial (1982) (Atari)"
+DOTTED_DB = db(MR_DO + ".bin;Mr. Do!;", GAME_SECOND, ET + ".BIN;E.T.;", SECOND,
+               "Mr. Run.bin;Mr. Run;", SECOND)
+HINT = b'romforge: a name with a dot is given with its extension: romforge "%s.bin"\n'
+
+
+def dotted_name_cases():
+    """The base name is the name less the part from its last dot on."""
+    mr_do = dict(GAME_VALUES, name="Mr. Do!", image=MR_DO + ".bin")
+    batch = {MR_DO + ".VCS": vcs(**mr_do), ET + ".VCS": vcs(name="E.T.", image=ET + ".BIN"),
+             "Mr. Run.VCS": vcs(name="Mr. Run", image="Mr. Run.bin")}
+    return [
+        Case("a dotted name with its extension finds its record", [MR_DO + ".bin"],
+             created(MR_DO + ".VCS") + b"\n", files={"ROMFORGE.CFG": DOTTED_DB},
+             writes={MR_DO + ".VCS": vcs(**mr_do)}),
+        Case("the extension in any case", [ET + ".bin"], created(ET + ".VCS") + b"\n",
+             files={"ROMFORGE.CFG": DOTTED_DB},
+             writes={ET + ".VCS": vcs(name="E.T.", image=ET + ".BIN")}),
+        Case("a dotted name without its extension is cut at its last dot", [MR_DO],
+             WARN + created("Mr.VCS") + b"\n", files={"ROMFORGE.CFG": DOTTED_DB},
+             writes={"Mr.VCS": defaults("Mr")},
+             stderr=no_record("Mr.bin") + HINT % MR_DO.encode()),
+        Case("an extension that is one is not hinted at", ["GAME.A.B"],
+             WARN + created("GAME.A.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+             writes={"GAME.A.VCS": defaults("GAME.A")}, stderr=no_record("GAME.A.bin")),
+        Case("the batch names each file after its image less the extension", ["-a"],
+             b"".join(created(name) for name in (MR_DO + ".VCS", ET + ".VCS", "Mr. Run.VCS"))
+             + DONE, files={"ROMFORGE.CFG": DOTTED_DB}, writes=batch),
+        Case("--check: a dotted image with .bin is reached by name", ["--check"],
+             summary(3, 0, 0), files={"ROMFORGE.CFG": DOTTED_DB}),
+        Case("--check: dotted images that write one file", ["--check"],
+             problem(3, "warning", 'Cartridge.Image "Mr. Do!.a26" ' + NOT_BY_NAME) +
+             problem(3, "warning", 'the record at line 1 writes the same property file '
+                     '"Mr. Do!.VCS"') + summary(2, 0, 2),
+             0, files={"ROMFORGE.CFG": db("mr. do!.bin;A;", SECOND, "Mr. Do!.a26;B;",
+                                               SECOND)}),
+    ]
+
+
+def rerun_cases():
+    """--new, --update and --dry-run over a folder that has some files already;
+    e2e_test.py holds their time stamps and inodes to it."""
+    three = THREE_FILES
+    old_two = {"ONE.VCS": three["ONE.VCS"], "two.VCS": OLD}  # one the same, one not
+    folder = {"ROMFORGE.CFG": THREE, "OTHER.VCS": OLD, **old_two}
+    line = lambda name, done: b"\nVCS file '%s' %s.\n" % (name.encode(), done.encode())
+    twice = db("ONE.BIN;First One;", SECOND, "one.a26;Again;", SECOND)
+    taken = (b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property file '
+             b'"one.VCS": it is not written over\n')
+    return [
+        Case("--new keeps every existing file", ["--new"],
+             line("ONE.VCS", "is kept as it is") + line("two.VCS", "is kept as it is") +
+             created("THREE.VCS") + b"\nVCS files: 1 created, 2 kept.\n", files=folder,
+             writes={"THREE.VCS": three["THREE.VCS"]}),
+        Case("--update replaces what changed only", ["--update"],
+             line("ONE.VCS", "is unchanged") + line("two.VCS", "was replaced") +
+             created("THREE.VCS") +
+             b"\nVCS files: 1 created, 1 replaced, 1 unchanged.\n", files=folder,
+             writes={"two.VCS": three["two.VCS"], "THREE.VCS": three["THREE.VCS"]}),
+        Case("--dry-run tells and writes nothing", ["--dry-run"],
+             line("ONE.VCS", "is unchanged") + line("two.VCS", "would be replaced") +
+             line("THREE.VCS", "would be created") +
+             b"\nVCS files: 1 to create, 1 to replace, 1 unchanged; nothing was written.\n",
+             files=folder),
+        Case("--update over an empty folder", ["--update"],
+             b"".join(created(n) for n in ("ONE.VCS", "two.VCS", "THREE.VCS")) +
+             b"\nVCS files: 3 created, 0 replaced, 0 unchanged.\n",
+             files={"ROMFORGE.CFG": THREE}, writes=three),
+        *[Case(f"{mode}: a second record of one file is left out", [mode], out, 1,
+               files={"ROMFORGE.CFG": twice}, writes=writes, stderr=taken)
+          for mode, out, writes in (
+              ("--new", created("ONE.VCS") + b"\nVCS files: 1 created, 0 kept, 1 left out "
+               b"as an earlier record writes the same file.\n",
+               {"ONE.VCS": three["ONE.VCS"]}),
+              ("--update", created("ONE.VCS") + b"\nVCS files: 1 created, 0 replaced, 0 "
+               b"unchanged, 1 left out as an earlier record writes the same file.\n",
+               {"ONE.VCS": three["ONE.VCS"]}),
+              ("--dry-run", line("ONE.VCS", "would be created") + b"\nVCS files: 1 to "
+               b"create, 0 to replace, 0 unchanged, 1 left out as an earlier record writes "
+               b"the same file; nothing was written.\n", {}))],
+        Case("--update stops at a broken record as -a does", ["--update"],
+             created("ONE.VCS") + EOL, 1,
+             files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "TWO.BIN;Two")},
+             writes={"ONE.VCS": three["ONE.VCS"]}),
+        Case("--update: a missing database", ["--update"], NO_DB, 1),
+    ]
+
+
+def option_cases():
+    """A word that begins with -- is an option, never a ROM name by accident."""
+    try_help = b"Try 'romforge --help'.\n"
+    unknown = lambda word: b"romforge: unknown option '%s'\n" % word.encode()
+    mean = lambda word: b"romforge: did you mean '%s'?\n" % word.encode()
+    return [
+        Case("a misspelt option is named", ["--chek"], b"", 1,
+             files={"ROMFORGE.CFG": GAME_DB}, stderr=unknown("--chek") + mean("--check") + try_help),
+        Case("two edits away", ["--updte"], b"", 1,
+             stderr=unknown("--updte") + mean("--update") + try_help),
+        Case("a misspelt option with a file", ["--chek=x.cfg"], b"", 1,
+             stderr=unknown("--chek=x.cfg") + mean("--check") + try_help),
+        Case("nothing near", ["--frobnicate"], b"", 1,
+             stderr=unknown("--frobnicate") + try_help),
+        Case("three dashes", ["---"], b"", 1, stderr=unknown("---") + try_help),
+        Case("an option takes no argument", ["--check", "draft.cfg"], b"", 1,
+             files={"ROMFORGE.CFG": GAME_DB},
+             stderr=b"romforge: --check takes no argument\n" + try_help),
+        Case("an unknown option before another word", ["--chek", "x"], b"", 1,
+             stderr=unknown("--chek") + mean("--check") + try_help),
+        Case("-- is a ROM name", ["--"], WARN + created("--.VCS") + b"\n",
+             files={"ROMFORGE.CFG": b""}, writes={"--.VCS": defaults("--")},
+             stderr=no_record("--.bin")),
+        Case("-x is a ROM name", ["-x"], WARN + created("-x.VCS") + b"\n",
+             files={"ROMFORGE.CFG": b""}, writes={"-x.VCS": defaults("-x")},
+             stderr=no_record("-x.bin")),
+        Case("two words, the first no option, print the help", ["-x", "--check"], HELP),
+    ]
+
+
 CASES = [
     # The command line.
     Case("no argument prints the help", [], HELP),
@@ -493,6 +613,9 @@ CASES = [
          files={"ROMFORGE.CFG": db("# x", "\xef\xbb\xbf# y", SECOND)}),
     *long_field_cases(),
     *check_cases(),
+    *dotted_name_cases(),
+    *rerun_cases(),
+    *option_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

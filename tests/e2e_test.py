@@ -662,6 +662,92 @@ def test_large_database_is_checked_alike_on_one_processor_and_on_many():
         remove(scratch)
 
 
+def test_modern_help_names_every_mode():
+    run = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=30)
+    check("exit status", run.returncode, 0)
+    check("standard error", run.stderr, b"")
+    lines = run.stdout.decode().splitlines()
+    for word in ("-a, /a", "--check", "--check=FILE", "--new", "--update", "--dry-run",
+                 "--help", "--version", "-h, /h"):
+        check(f"a line for {word}", any(line.split("  ")[1:2] == [word]
+                                         or line.strip().startswith(word + " ")
+                                         for line in lines), True)
+    for where in ("ROMFORGE.CFG", "man romforge", "ROMFORGE.TXT"):
+        check(f"{where} named", where in run.stdout.decode(), True)
+    check("no line wider than 79 columns", max(map(len, lines)) <= 79, True)
+
+
+def test_reruns_touch_only_what_they_must():
+    """--new, --update and --dry-run over a folder with a missing file, one that
+    is the same, one that differs and one no record writes: a file that is not
+    written keeps its inode and its time stamp."""
+    for mode, rewritten in (("--new", set()), ("--update", {"two.VCS"}),
+                            ("--dry-run", set())):
+        scratch = lay({"ROMFORGE.CFG": THREE, "ONE.VCS": THREE_FILES["ONE.VCS"],
+                       "two.VCS": OLD, "OTHER.VCS": OLD})
+        try:
+            long_ago = 1_000_000_000
+            before = {}
+            for name in ("ONE.VCS", "two.VCS", "OTHER.VCS"):
+                path = os.path.join(scratch, name)
+                os.utime(path, (long_ago, long_ago))
+                before[name] = os.stat(path)
+            run = subprocess.run([BINARY, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                 timeout=30)
+            check(f"{mode}: exit status", run.returncode, 0)
+            for name, old in before.items():
+                now = os.stat(os.path.join(scratch, name))
+                same = (now.st_ino, now.st_mtime_ns) == (old.st_ino, old.st_mtime_ns)
+                check(f"{mode}: {name} untouched", same, name not in rewritten)
+            check(f"{mode}: THREE.VCS written",
+                  os.path.exists(os.path.join(scratch, "THREE.VCS")), mode != "--dry-run")
+        finally:
+            remove(scratch)
+
+
+# A folder of images named as collections name them, and a database that knows
+# some of them.
+COLLECTION = {
+    "Mr. Do! (1983) (CBS Electronics).bin": "Mr. Do!",
+    "E.T. - The Extra-Terrestrial (1982) (Atari).bin": "E.T.",
+    "Qb (V2.09) (PAL).bin": "Qb",
+    "Tom & Jerry's Chase (1982).BIN": "Tom & Jerry",
+    "Space Game.bin": None,  # no record: the defaults
+}
+
+
+def collection_folder():
+    records = [line for image, name in COLLECTION.items() if name
+               for line in (image + ";" + name + ";", SECOND)]
+    files = {"ROMFORGE.CFG": db(*records)}
+    files.update({image: b"\0" * 4096 for image in COLLECTION})
+    want = {}
+    for image, name in COLLECTION.items():
+        base = image.rsplit(".", 1)[0]
+        want[base + ".VCS"] = (vcs(name=name, image=image) if name else
+                               vcs(name=base + ".BIN", image=base + ".BIN"))
+    return files, want
+
+
+def test_the_readme_loop_over_a_real_looking_collection():
+    """The README's loop, one run per image: each image gets its own file."""
+    files, want = collection_folder()
+    scratch = lay(files)
+    try:
+        run = subprocess.run(
+            ["bash", "-c", 'for rom in *.bin *.BIN; do [ -e "$rom" ] && "$0" "$rom" '
+             '</dev/null; done; true', BINARY], cwd=scratch, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, timeout=60)
+        check("exit status", run.returncode, 0)
+        check("files", listing(scratch), dict(files, **want))
+        check("standard error", run.stderr, b'romforge: no record of ROMFORGE.CFG has the '
+              b'image "Space Game.bin"\n')
+    finally:
+        remove(scratch)
+
+
 def test_dangling_link_as_database_is_missing():
     scratch = lay({})
     try:
