@@ -229,7 +229,8 @@ void Database_Check::Check_Value(size_t Index, std::string_view Value) {
   unsigned long Line = romforge_cfg.Line_Number;
   if (Value.size() > Field.Size - 1) {
     Error(Line, Field.Key, " ", Quoted{Value}, " is longer than ",
-          static_cast<unsigned long long>(Field.Size - 1), " characters");
+          static_cast<unsigned long long>(Field.Size - 1),
+          Field.Size - 1 == 1 ? " character" : " characters");
   }
   bool Trailing_Space = !Value.empty() && Value.back() == ' ';
   if (Trailing_Space) {

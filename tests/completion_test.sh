@@ -9,7 +9,8 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cd "$scratch"
-touch GAME.BIN game2.bin Mixed.Bin 'Space Game.bin' other.a26 TWO.DOTS.BIN ROMFORGE.CFG
+touch GAME.BIN game2.bin Mixed.Bin 'Space Game.bin' other.a26 TWO.DOTS.BIN \
+  'Mr. Do! (1983).bin' ROMFORGE.CFG
 mkdir folder.bin
 # shellcheck source=/dev/null
 source "$completion"
@@ -25,10 +26,12 @@ offers() {
 }
 check() { [ "$2" = "$3" ] || fail "$1: offered '$2', want '$3'"; }
 
-check "every ROM" "$(offers '')" "GAME|Mixed|Space Game|game2"
+check "every ROM" "$(offers '')" "GAME|Mixed|Mr. Do! (1983).bin|Space Game|TWO.DOTS.BIN|game2"
 check "a prefix" "$(offers 'ga')" "game2"
 check "case kept" "$(offers 'G')" "GAME"
-check "the switches" "$(offers '-')" "--check|--help|--version|-a|-h"
-check "a long switch" "$(offers '--c')" "--check"
+check "the switches" "$(offers '-')" \
+  "--check|--check=|--dry-run|--help|--new|--update|--version|-a|-h"
+check "a dotted name keeps its extension" "$(offers 'Mr')" "Mr. Do! (1983).bin"
+check "a long switch" "$(offers '--u')" "--update"
 check "one argument only" "$(offers GAME '')" ""
 echo "completion: ok"

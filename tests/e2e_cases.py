@@ -290,7 +290,7 @@ def check_cases():
              problem(2, "warning", 'Display.XStart "1.5" is not a whole number'),
              problem(2, "warning", 'Display.Width "" is not a whole number'),
              problem(2, "warning", 'Console.LeftDifficulty "a" is not one of A, B'),
-             problem(2, "error", 'Console.RightDifficulty "AB" is longer than 1 characters'),
+             problem(2, "error", 'Console.RightDifficulty "AB" is longer than 1 character'),
              problem(2, "warning", 'Console.RightDifficulty "AB" is not one of A, B'),
              problem(2, "warning", 'Console.TelevisionType "MONO" is not one of Color, Mono'),
              problem(2, "warning", 'Controller.Paddle0 "-1" is not one of None, 0, 1, 2, 3'),
