@@ -4,6 +4,7 @@ writes the table to bench-results.md beside the program (bench/results.md holds
 the published one: pass --output to write there).
 
   batch into an empty folder (20,000 records)  vs  floor_create (open, write, close)
+  update of those 20,000 files, none changed   vs  cat of the files
   batch over existing files (5,000, all Y)     vs  floor_replace (temp, write, close, rename)
   lookup of the last of 200,000 records        vs  wc -l of the database, also where
                                                    every image shares the key's first
@@ -151,6 +152,12 @@ def main():
                                  (fresh(theirs, [db]), [create, os.path.join(work, "batch.pack")],
                                   theirs, None)])
         rows.append((f"batch into an empty folder, {sizes[0]:,} records", a, b, 1.10))
+
+        # An update where nothing changed reads every file and writes none.
+        a, b = compare(runs[0], [(lambda: None, [romforge, "--update"], reference, None),
+                                 (lambda: None, [shutil.which("cat"), *names], reference,
+                                  None)])
+        rows.append((f"update of {sizes[0]:,} unchanged files (cat)", a, b, 1.5))
 
         # Batch over existing files, every question answered Y.
         db, _ = database(sizes[1], "db-replace")
