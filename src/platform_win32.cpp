@@ -138,6 +138,7 @@ HANDLE Create_Exclusively(const char* Name) {
 void Platform_Init() {
   // Console messages and keys are bytes, as on every other system.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
   DWORD Mode;
   Input_Is_Console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &Mode) != 0;

@@ -748,6 +748,27 @@ def test_the_readme_loop_over_a_real_looking_collection():
         remove(scratch)
 
 
+def wine_test_the_cmd_loop_over_a_real_looking_collection():
+    """The guide's loop in cmd.exe, one run per image, under wine."""
+    files, want = collection_folder()
+    scratch = lay(files)
+    batch = tempfile.mkdtemp(prefix="romforge-cmd-")
+    try:
+        windows_path = lambda path: subprocess.run(
+            ["winepath", "-w", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            check=True, timeout=60).stdout.decode().strip()
+        # In a batch file, as cmd.exe takes its quotes from there unchanged.
+        with open(os.path.join(batch, "loop.cmd"), "w") as f:
+            f.write('@for %%%%f in (*.bin) do "%s" "%%%%f" <NUL\r\n' % windows_path(BINARY))
+        subprocess.run(["wine", "cmd", "/c", windows_path(os.path.join(batch, "loop.cmd"))],
+                       cwd=scratch, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=120)
+        check("files", listing(scratch), dict(files, **want))
+    finally:
+        remove(scratch)
+        remove(batch)
+
+
 def test_dangling_link_as_database_is_missing():
     scratch = lay({})
     try:
@@ -893,7 +914,11 @@ def main():
         start_wine()
     table = [(case.name, lambda case=case: run_case(case)) for case in CASES]
     others = []
-    if not WINE and not VALGRIND:
+    if WINE:
+        others = [(name[10:].replace("_", " "), function)
+                  for name, function in sorted(globals().items())
+                  if name.startswith("wine_test_")]
+    elif not VALGRIND:
         others = [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())
                   if name.startswith("test_")]
