@@ -93,6 +93,11 @@ bool Holds_Path(std::string_view filename) {
          std::memchr(filename.data(), '\\', filename.size()) != nullptr;
 }
 
+std::string_view Base_Name(std::string_view filename) {
+  size_t Dot = filename.rfind('.');
+  return Dot == std::string_view::npos ? filename : filename.substr(0, Dot);
+}
+
 void Format_Filename(std::string& filename) {
   if (Holds_Path(filename)) {
     Fatal("\nYou must not specify any kind of path with the filename.\n");

@@ -77,6 +77,10 @@ size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
 // at its first dot.
 void Format_Filename(std::string& filename);
 
+// The file name less its extension, the part from its last dot on: GAME.BIN
+// gives GAME, "GAME." GAME, ".bin" the empty name, A.B.C gives A.B.
+std::string_view Base_Name(std::string_view filename);
+
 // Whether a ROM file name holds a path, which Format_Filename refuses.
 bool Holds_Path(std::string_view filename);
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Called once at start: puts the process into a state where a signal or a full
 // disk can never leave a torn file or a raw terminal behind. Ends the run when a
@@ -21,6 +22,11 @@ void Platform_Init();
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Sends the messages of Fatal to standard error from here on, each ended by a
+// line end: for a run whose standard output is data that may be appended to a
+// file, where a message would be a line of data.
+void Fatal_To_Standard_Error();
 
 // Ends the process. A status of 0 becomes 1 when standard output could not be
 // written, so a lost message is never reported as success.
@@ -151,6 +157,23 @@ inline bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
 
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
+
+// A regular file of the current folder, or a link to one. Names are the bytes
+// that open the file; on Windows a name that the ANSI code page cannot spell,
+// which no byte name opens, has Spelled false and is given in UTF-8 for
+// messages only.
+struct Folder_Entry {
+  std::string Name;
+  bool Spelled = true;
+};
+
+// Lists the regular files of the current folder, in no particular order, into
+// Entries; false when the folder cannot be listed.
+bool Folder_Entries(std::vector<Folder_Entry>& Entries);
+
+// The line end of the text files this system's own tools write: LF, or CR LF
+// on Windows. For text that the user appends to such a file.
+std::string_view Native_Line_End();
 
 // The bytes of a DOS text file, built in memory: every line ends in CR LF, on
 // every platform. Appending is a plain copy, as a batch run builds thousands.

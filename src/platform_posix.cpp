@@ -1,5 +1,6 @@
 // The POSIX side of the platform layer: the keystroke, the safe file writes, and
 // the signal handling that keeps both whole when the run is interrupted.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -313,6 +314,34 @@ void Platform_Init() {
 bool Is_Directory(const char* Name) {
   struct stat Status;
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
+bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
+  DIR* Folder = opendir(".");
+  if (Folder == nullptr) {
+    return false;
+  }
+  errno = 0;
+  while (const dirent* Entry = readdir(Folder)) {
+    // Most file systems tell a regular file in the entry itself, sparing the
+    // stat: a folder of a whole collection is listed at once.
+    bool Regular = Entry->d_type == DT_REG;
+    if (Entry->d_type == DT_UNKNOWN || Entry->d_type == DT_LNK) {
+      struct stat Status;
+      Regular = stat(Entry->d_name, &Status) == 0 && S_ISREG(Status.st_mode);
+    }
+    if (Regular) {
+      Entries.push_back(Folder_Entry{Entry->d_name, true});
+    }
+    errno = 0;
+  }
+  bool Listed = errno == 0;
+  closedir(Folder);
+  return Listed;
+}
+
+std::string_view Native_Line_End() {
+  return "\n";
 }
 
 unsigned Processors_At_Hand() {

@@ -6,6 +6,7 @@
 #include "cartdb.h"
 #include "dbcheck.h"
 #include "platform.h"
+#include "scan.h"
 #include "vcsfile.h"
 
 namespace {
@@ -55,6 +56,9 @@ int Romforge_Main(int argc, const char* const* argv) {
   }
   if (Is(argv[1], "--check")) {
     return Check_Database();
+  }
+  if (Is(argv[1], "--scan")) {
+    return Scan_Folder();
   }
   if (Is(argv[1], "-a") || Is(argv[1], "/a")) {
     Make_All_VCS_Files(ConfigData);
