@@ -90,9 +90,13 @@ def run_case(case):
         run = subprocess.run([*COMMAND, *case.args], cwd=scratch, input=case.stdin,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=60)
-        check("standard output", run.stdout, case.stdout)
+        stdout, stderr = case.stdout, case.stderr
+        if WINE:  # standard error is text, and so is standard output where it is data
+            stderr = stderr.replace(b"\n", b"\r\n")
+            stdout = stdout.replace(b"\n", b"\r\n") if case.native_eol else stdout
+        check("standard output", run.stdout, stdout)
         check("exit status", run.returncode, case.status)
-        check("standard error", run.stderr, b"")
+        check("standard error", run.stderr, stderr)
         want = dict(case.files, **case.writes)
         want.update({name: ("dir",) for name in case.dirs})
         check("files", listing(scratch), want)
