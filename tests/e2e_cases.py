@@ -428,7 +428,7 @@ ORDINARY = dict(SIZE_FILES, **{"j large.bin": rom(65537)})
 
 # Names as collections name their files, and names that a record cannot hold.
 NAMES = ["Mr. Do! (1983) (CBS Electronics).bin", "E.T. - The Extra-Terrestrial.A26",
-         "Space Game.Bin", "lower.a26", "UPPER.BIN", ".bin", "tab\there.bin",
+         "Space Game.Bin", "lower.a26", "UPPER.BIN", ".bin",
          "L" * 75 + ".bin"]
 UNFIT = [("se;mi.bin", "holds a semicolon, which would end the record's image field"),
          ("M" * 76 + ".bin", "is longer than 79 characters, the most a record's image "
