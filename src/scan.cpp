@@ -17,13 +17,14 @@
 
 namespace {
 
-constexpr size_t Bank_Size = 4096;
+constexpr size_t KiB = 1024;
+constexpr size_t Bank_Size = 4 * KiB;
 // An SC cartridge's extra RAM takes the first 256 addresses of every bank, so
 // that the image holds no code there, only the filler its maker put.
 constexpr size_t Ram_Size = 256;
 // Larger than any bank-switching scheme that the property file names, with room
 // to spare: anything larger is not a cartridge image.
-constexpr size_t Largest_Image = size_t{64} * 1024;
+constexpr size_t Largest_Image = 64 * KiB;
 
 // Whether every 4 KiB bank of Image begins with 256 bytes of one value.
 bool Banks_Led_By_Ram(std::string_view Image) {
@@ -233,20 +234,20 @@ Type_Guess Guessed(std::string_view Type, bool Ram, std::string_view Doubt = {})
 Type_Guess Guess_Type(std::string_view Image) {
   constexpr std::string_view Sixteen = "a 16 KiB image may also be E7";
   switch (Image.size()) {
-    case 2 * 1024:
+    case 2 * KiB:
       return Guessed("2K", false);
-    case 4 * 1024:
+    case 4 * KiB:
       return Guessed("4K", false);
-    case 8 * 1024:
+    case 8 * KiB:
       return Banks_Led_By_Ram(Image)
                  ? Guessed("F8SC", true)
                  : Guessed("F8", false, "an 8 KiB image may also be E0 or FE");
-    case 12 * 1024:
+    case 12 * KiB:
       return Guessed("FASC", false);
-    case 16 * 1024:
+    case 16 * KiB:
       return Banks_Led_By_Ram(Image) ? Guessed("F6SC", true, Sixteen)
                                      : Guessed("F6", false, Sixteen);
-    case 32 * 1024:
+    case 32 * KiB:
       return Banks_Led_By_Ram(Image)
                  ? Guessed("F4SC", true)
                  : Guessed(
