@@ -188,13 +188,28 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
     return;
   }
   if (Rom.Size > Largest_Image) {
-    Rom.Why = About(Rom.Name) +
-              "is larger than 64 KiB, so not a cartridge image: no record\n";
+    Rom.Why = About(Rom.Name) + "is larger than " +
+              std::to_string(Largest_Image / KiB) +
+              " KiB, so not a cartridge image: no record\n";
     return;
   }
   Rom.Guess = Guess_Type(std::string_view(Buffer, Rom.Size));
   Rom.Verdict = Image::Recorded;
   Known.Property_Files.emplace(Folded(Base), "\"" + Rom.Name + "\"");
+}
+
+// The guess of Type; Ram tells that the image's banks begin as extra RAM
+// leaves them, Doubt which other types an image of its size may be.
+Type_Guess Guessed(std::string_view Type, bool Ram, std::string_view Doubt = {}) {
+  std::string How =
+      Ram ? ", each 4 KiB bank led by 256 bytes of one value (extra RAM)" : "";
+  How += ": type ";
+  How += Type;
+  if (!Doubt.empty()) {
+    How += ", unsure: ";
+    How += Doubt;
+  }
+  return {Type, How, !Doubt.empty()};
 }
 
 // The record of an image, as the database holds it.
@@ -209,24 +224,6 @@ void Add_Record_Text(const Image& Rom, std::string_view Eol, std::string& Out) {
     Out += ';';
   }
   Out += Eol;
-}
-
-}  // namespace
-
-namespace {
-
-// The guess of Type; Ram tells that the image's banks begin as extra RAM
-// leaves them, Doubt which other types an image of its size may be.
-Type_Guess Guessed(std::string_view Type, bool Ram, std::string_view Doubt = {}) {
-  std::string How =
-      Ram ? ", each 4 KiB bank led by 256 bytes of one value (extra RAM)" : "";
-  How += ": type ";
-  How += Type;
-  if (!Doubt.empty()) {
-    How += ", unsure: ";
-    How += Doubt;
-  }
-  return {Type, How, !Doubt.empty()};
 }
 
 }  // namespace
@@ -319,10 +316,7 @@ int Scan_Folder() {
     }
   }
   for (const auto& [Line, Image_Field] : Known.In_Database) {
-    size_t Last = std::string_view(Image_Field).find_last_not_of(' ');
-    if (In_Folder.count(Folded(
-            std::string_view(Image_Field)
-                .substr(0, Last == std::string_view::npos ? 0 : Last + 1))) == 0) {
+    if (In_Folder.count(Folded(Less_Trailing_Spaces(Image_Field))) == 0) {
       std::fprintf(stderr,
                    "ROMFORGE.CFG:%lu: the record's image \"%s\" is not in the folder\n",
                    Line, Image_Field.c_str());
