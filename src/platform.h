@@ -158,17 +158,17 @@ inline bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
 
-// A regular file of the current folder, or a link to one. Names are the bytes
-// that open the file; on Windows a name that the ANSI code page cannot spell,
-// which no byte name opens, has Spelled false and is given in UTF-8 for
-// messages only.
+// An entry of the current folder. Names are the bytes that open the file; on
+// Windows a name that the ANSI code page cannot spell, which no byte name
+// opens, has Spelled false and is given in UTF-8 for messages only.
 struct Folder_Entry {
   std::string Name;
+  bool Regular = true;  // a regular file, or a link to one
   bool Spelled = true;
 };
 
-// Lists the regular files of the current folder, in no particular order, into
-// Entries; false when the folder cannot be listed.
+// Lists the entries of the current folder but . and .., in no particular
+// order, into Entries; false when the folder cannot be listed.
 bool Folder_Entries(std::vector<Folder_Entry>& Entries);
 
 // The line end of the text files this system's own tools write: LF, or CR LF

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform.h"
 
@@ -330,8 +331,8 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
       struct stat Status;
       Regular = stat(Entry->d_name, &Status) == 0 && S_ISREG(Status.st_mode);
     }
-    if (Regular) {
-      Entries.push_back(Folder_Entry{Entry->d_name, true});
+    if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0) {
+      Entries.push_back(Folder_Entry{Entry->d_name, Regular, true});
     }
     errno = 0;
   }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -162,11 +163,13 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
   // romforge; where that is UTF-8, every name can be spelled.
   const bool Utf8 = GetACP() == CP_UTF8;
   do {
-    if ((Found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) !=
-        0) {
+    if (std::wcscmp(Found.cFileName, L".") == 0 ||
+        std::wcscmp(Found.cFileName, L"..") == 0) {
       continue;
     }
     Folder_Entry Entry;
+    Entry.Regular = (Found.dwFileAttributes &
+                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     BOOL Lost = FALSE;
     int Length =
         WideCharToMultiByte(CP_ACP, Utf8 ? 0 : WC_NO_BEST_FIT_CHARS, Found.cFileName,

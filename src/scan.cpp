@@ -129,6 +129,7 @@ void Read_Known_Records(Known_Records& Known) {
 struct Image {
   std::string Name;
   std::string Key;  // Name, folded
+  bool Regular = true;
   bool Spelled = true;
   bool Bin = false;  // a .bin rather than a .a26
   enum { Reached, Left_Out, Unreadable, Recorded } Verdict = Left_Out;
@@ -178,6 +179,12 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
   if (Writer != Known.Property_Files.end()) {
     Rom.Why = About(Rom.Name) + "would write the property file \"" + std::string(Base) +
               ".VCS\" of " + Writer->second + ": no record\n";
+    return;
+  }
+  if (!Rom.Regular) {
+    Rom.Verdict = Image::Unreadable;
+    Rom.Why =
+        About(Rom.Name) + "cannot be read, as it is not a regular file: no record\n";
     return;
   }
   int Error = 0;
@@ -281,6 +288,7 @@ int Scan_Folder() {
       Image Rom;
       Rom.Key = Folded(Entry.Name);
       Rom.Name = std::move(Entry.Name);
+      Rom.Regular = Entry.Regular;
       Rom.Spelled = Entry.Spelled;
       Rom.Bin = Bin;
       Images.push_back(std::move(Rom));

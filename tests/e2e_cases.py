@@ -449,8 +449,7 @@ def names_case():
         else:
             out += scan_record(name, 4096, ": type 4K", "4K")
     return Case("--scan: dots, spaces, both extensions in any case, names a record "
-                "cannot hold", ["--scan"], out, files=files, stderr=err, native_eol=True,
-                dirs=("folder.bin",))
+                "cannot hold", ["--scan"], out, files=files, stderr=err, native_eol=True)
 
 
 # A database that reaches some images of the folder, and names images that are
@@ -487,6 +486,11 @@ def scan_cases():
              files={"DUP.a26": rom(4096), "dup.bin": rom(4096), "ROMFORGE.CFG": b""},
              stderr=left_out("DUP.a26", 'would write the property file "DUP.VCS" of '
                              '"dup.bin"'), native_eol=True),
+        Case("--scan: a folder named as an image cannot be read", ["--scan"],
+             scan_record("GAME.bin", 4096, ": type 4K", "4K"), 1,
+             files={"GAME.bin": rom(4096)}, dirs=("folder.bin", "other"),
+             stderr=left_out("folder.bin", "cannot be read, as it is not a regular file"),
+             native_eol=True),
         Case("--scan: an empty folder", ["--scan"], b""),
         Case("--scan: every image reached", ["--scan"], b"",
              files={"ROMFORGE.CFG": GAME_DB, "game.BIN": rom(4096)}),

@@ -828,8 +828,8 @@ def test_scan_of_an_unreadable_image():
 
 def test_scan_of_names_only_a_posix_system_has():
     """Bytes in a name that no line of the database can hold, and a backslash,
-    which romforge takes for a path; a tab, which a field keeps; links to images
-    are images, links to nothing and to folders are not."""
+    which romforge takes for a path; a tab, which a field keeps; a link to an
+    image is an image, links to nothing and to a folder cannot be read."""
     odd = ["CR\r.bin", "LF\n.bin", "EOF\x1a.bin", "back\\slash.bin"]
     scratch = lay({name: rom(4096) for name in odd + ["target", "tab\there.bin"]},
                   dirs=("dir",))
@@ -842,12 +842,13 @@ def test_scan_of_names_only_a_posix_system_has():
         check("standard output", run.stdout, scan_record("link.bin", 4096, ": type 4K", "4K") +
               scan_record("tab\there.bin", 4096, ": type 4K", "4K"))
         lines = "holds a CR, an LF or a 0x1A byte, which no line of the database can hold"
-        check("standard error", run.stderr,
-              left_out("back\\slash.bin", "holds a backslash, which romforge takes for a "
-                       "path") +
-              b"".join(left_out(name, lines)
-                       for name in ("CR\r.bin", "EOF\x1a.bin", "LF\n.bin")))
-        check("exit status", run.returncode, 0)
+        unread = "cannot be read, as it is not a regular file"
+        check("standard error", run.stderr, b"".join([
+            left_out("back\\slash.bin", "holds a backslash, which romforge takes for a path"),
+            left_out("CR\r.bin", lines), left_out("dangling.bin", unread),
+            left_out("EOF\x1a.bin", lines), left_out("folder.a26", unread),
+            left_out("LF\n.bin", lines)]))
+        check("exit status", run.returncode, 1)
     finally:
         remove(scratch)
 
