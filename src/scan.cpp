@@ -92,7 +92,7 @@ std::string_view Less_Trailing_Spaces(std::string_view Text) {
 struct Known_Records {
   // The image fields of the database's records less the spaces around them,
   // folded: what the lookup compares its key with.
-  std::unordered_set<std::string> Images;
+  std::unordered_set<std::string> Image_Fields;
   // The base names of the property files that the records write, folded, and
   // who writes each, for a message.
   std::unordered_map<std::string, std::string> Property_Files;
@@ -116,7 +116,7 @@ void Read_Known_Records(Known_Records& Known) {
     if (Is_Line_Of_Data(CurrentLine)) {
       unsigned long Line = romforge_cfg.Line_Number;
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-      Known.Images.insert(Folded(Less_Trailing_Spaces(ConfigData.Cart_Image)));
+      Known.Image_Fields.insert(Folded(Less_Trailing_Spaces(ConfigData.Cart_Image)));
       Known.Property_Files.emplace(Folded(Base_Name(ConfigData.Cart_Image)),
                                    "the record at line " + std::to_string(Line));
       Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
@@ -170,8 +170,8 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
     Rom.Why = About(Rom.Name) + Unfit + ": no record\n";
     return;
   }
-  if (Known.Images.count(Folded(Base) + ".BIN") != 0 ||
-      Known.Images.count(Rom.Key) != 0) {
+  if (Known.Image_Fields.count(Folded(Base) + ".BIN") != 0 ||
+      Known.Image_Fields.count(Rom.Key) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
