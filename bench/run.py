@@ -13,6 +13,7 @@ the published one: pass --output to write there).
   check of the 200,000 records, one processor  vs  grep -i -m1 -F for the last one's line
   start-up, one file from a 3-record database  vs  floor_create of that one file
   peak memory of the lookup, 200,000 records   vs  the same on 3 records
+  scan of 20,000 images of 4 KiB, no database  vs  cat of the same images
 
 Each time is the median of several runs; the contenders take turns, so a noisy
 moment of the machine hits both alike.
@@ -224,6 +225,19 @@ def main():
         # It may grow by 256 KiB at most.
         rows.append((f"peak memory of the lookup, {sizes[2]:,} vs 3 records",
                      big_kb, small_kb, (small_kb + 256) / small_kb))
+
+        # The scan of a folder of images that no database knows: each is read.
+        images = os.path.join(work, "images")
+        os.mkdir(images)
+        image = os.urandom(4096)
+        image_names = [f"R{index:05d}.bin" for index in range(sizes[0])]
+        for name in image_names:
+            with open(os.path.join(images, name), "wb") as f:
+                f.write(image)
+        a, b = compare(runs[0], [(lambda: None, [romforge, "--scan"], images, None),
+                                 (lambda: None, [shutil.which("cat"), *image_names],
+                                  images, None)])
+        rows.append((f"scan of {sizes[0]:,} images of 4 KiB (cat)", a, b, 1.5))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -10,6 +10,11 @@
 #endif
     ;
 
+// Sends the messages of Fatal to standard error from here on, each ended by a
+// line end: for a run whose standard output is data that may be appended to a
+// file, where a message would be a line of data.
+void Fatal_To_Standard_Error();
+
 // Ends the process. A status of 0 becomes 1 when standard output could not be
 // written, so a lost message is never reported as success.
 [[noreturn]] void Exit_Program(int Status);

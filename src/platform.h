@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Called once at start: puts the process into a state where a signal or a full
 // disk can never leave a torn file or a raw terminal behind. Ends the run when a
@@ -26,6 +27,23 @@ bool Is_Directory(const char* Name);
 
 // Whether any directory entry of that name is there, a dangling link too.
 bool Is_Entry(const char* Name);
+
+// An entry of the current folder. Names are the bytes that open the file; on
+// Windows a name that the ANSI code page cannot spell, which no byte name
+// opens, has Spelled false and is given in UTF-8 for messages only.
+struct Folder_Entry {
+  std::string Name;
+  bool Regular = true;  // a regular file, or a link to one
+  bool Spelled = true;
+};
+
+// Lists the entries of the current folder but . and .., in no particular
+// order, into Entries; false when the folder cannot be listed.
+bool Folder_Entries(std::vector<Folder_Entry>& Entries);
+
+// The line end of the text files this system's own tools write: LF, or CR LF
+// on Windows. For text that the user appends to such a file.
+std::string_view Native_Line_End();
 
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 

@@ -1,5 +1,6 @@
 // The POSIX side of the platform layer: the keystroke, the safe file writes, and
 // the signal handling that keeps both whole when the run is interrupted.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform.h"
 
@@ -317,6 +319,34 @@ bool Is_Directory(const char* Name) {
 bool Is_Entry(const char* Name) {
   struct stat Status;
   return lstat(Name, &Status) == 0;
+}
+
+bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
+  DIR* Folder = opendir(".");
+  if (Folder == nullptr) {
+    return false;
+  }
+  errno = 0;
+  while (const dirent* Entry = readdir(Folder)) {
+    // Most file systems tell a regular file in the entry itself, sparing the
+    // stat: a folder of a whole collection is listed at once.
+    bool Regular = Entry->d_type == DT_REG;
+    if (Entry->d_type == DT_UNKNOWN || Entry->d_type == DT_LNK) {
+      struct stat Status;
+      Regular = stat(Entry->d_name, &Status) == 0 && S_ISREG(Status.st_mode);
+    }
+    if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0) {
+      Entries.push_back(Folder_Entry{Entry->d_name, Regular, true});
+    }
+    errno = 0;
+  }
+  bool Listed = errno == 0;
+  closedir(Folder);
+  return Listed;
+}
+
+std::string_view Native_Line_End() {
+  return "\n";
 }
 
 int Read_Key() {

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "dostext.h"
@@ -155,6 +157,52 @@ bool Is_Directory(const char* Name) {
 
 bool Is_Entry(const char* Name) {
   return GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
+  WIN32_FIND_DATAW Found;
+  HANDLE Search = FindFirstFileW(L"*", &Found);
+  if (Search == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
+  // Files are opened by their names in the ANSI code page, as everywhere in
+  // romforge; where that is UTF-8, every name can be spelled.
+  const bool Utf8 = GetACP() == CP_UTF8;
+  do {
+    if (std::wcscmp(Found.cFileName, L".") == 0 ||
+        std::wcscmp(Found.cFileName, L"..") == 0) {
+      continue;
+    }
+    Folder_Entry Entry;
+    Entry.Regular = (Found.dwFileAttributes &
+                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    BOOL Lost = FALSE;
+    int Length =
+        WideCharToMultiByte(CP_ACP, Utf8 ? 0 : WC_NO_BEST_FIT_CHARS, Found.cFileName,
+                            -1, nullptr, 0, nullptr, Utf8 ? nullptr : &Lost);
+    UINT Page = CP_ACP;
+    if (Length <= 0 || Lost) {
+      Entry.Spelled = false;
+      Page = CP_UTF8;
+      Length = WideCharToMultiByte(CP_UTF8, 0, Found.cFileName, -1, nullptr, 0, nullptr,
+                                   nullptr);
+    }
+    if (Length > 0) {
+      Entry.Name.resize(static_cast<size_t>(Length));
+      WideCharToMultiByte(Page, Page == CP_ACP && !Utf8 ? WC_NO_BEST_FIT_CHARS : 0,
+                          Found.cFileName, -1, &Entry.Name[0], Length, nullptr,
+                          nullptr);
+      Entry.Name.resize(static_cast<size_t>(Length - 1));
+      Entries.push_back(std::move(Entry));
+    }
+  } while (FindNextFileW(Search, &Found));
+  bool Listed = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(Search);
+  return Listed;
+}
+
+std::string_view Native_Line_End() {
+  return "\r\n";
 }
 
 int Read_Key() {

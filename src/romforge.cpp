@@ -10,6 +10,7 @@
 #include "cartdb.h"
 #include "dbcheck.h"
 #include "fatal.h"
+#include "scan.h"
 #include "vcsfile.h"
 #include "version.h"
 
@@ -35,6 +36,7 @@ constexpr Long_Option Long_Options[] = {
     {"--new", "write the property files that are missing, keep the others"},
     {"--update", "write the missing files, replace those whose text would change"},
     {"--dry-run", "tell what --update would do, write nothing"},
+    {"--scan", "print a record for each ROM image here that has none"},
     {"--help", "this help"},
     {"--version", "the version"},
 };
@@ -185,6 +187,9 @@ int Romforge_Main(int argc, const char* const* argv) {
   }
   if (Is(argv[1], "--check")) {
     return Check_Database();
+  }
+  if (Is(argv[1], "--scan")) {
+    return Scan_Folder();
   }
   if (Is(argv[1], "-a") || Is(argv[1], "/a")) {
     Make_All_VCS_Files(ConfigData);

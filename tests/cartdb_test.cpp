@@ -105,6 +105,20 @@ TEST(FormatFilename, TakesOffTheExtension) {
   }
 }
 
+TEST(BaseName, CutsAtTheLastDot) {
+  const struct {
+    const char* Name;
+    const char* Base;
+  } Cases[] = {
+      {"GAME.BIN", "GAME"}, {"GAME.", "GAME"}, {".bin", ""},
+      {"GAME", "GAME"},     {"", ""},          {"Mr. Do! (1983).bin", "Mr. Do! (1983)"},
+      {"A.B.C", "A.B"},     {"..", "."},       {"Space Game.a26", "Space Game"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Base_Name(Case.Name), Case.Base) << '"' << Case.Name << '"';
+  }
+}
+
 TEST(FormatFilename, RefusesAnyPath) {
   for (const char* Path : {"sub/GAME", "sub\\GAME", "/?", "/A", "GAME.x/y", "\\"}) {
     std::string Name = Path;

@@ -30,8 +30,9 @@ check "every ROM" "$(offers '')" "GAME|Mixed|Mr. Do! (1983).bin|Space Game|TWO.D
 check "a prefix" "$(offers 'ga')" "game2"
 check "case kept" "$(offers 'G')" "GAME"
 check "the switches" "$(offers '-')" \
-  "--check|--check=|--dry-run|--help|--new|--update|--version|-a|-h"
+  "--check|--check=|--dry-run|--help|--new|--scan|--update|--version|-a|-h"
 check "a dotted name keeps its extension" "$(offers 'Mr')" "Mr. Do! (1983).bin"
 check "a long switch" "$(offers '--u')" "--update"
+check "the scan" "$(offers '--s')" "--scan"
 check "one argument only" "$(offers GAME '')" ""
 echo "completion: ok"

@@ -16,6 +16,9 @@ class Case:
     stdin: bytes = b""
     dirs: tuple = ()  # directories laid before the run
     stderr: bytes = b""
+    # Whether standard output is text in the system's own line ends (CR LF on
+    # Windows), as records to append to a database are.
+    native_eol: bool = False
 
 
 # A property file as the emulator expects it, written out from the layout the
@@ -493,6 +496,154 @@ def option_cases():
     ]
 
 
+# --- romforge --scan ----------------------------------------------------------
+
+def rom(size, ram=False):
+    """An image of size bytes whose bytes vary; with ram, the first 256 bytes of
+    each 4 KiB bank hold one value, a different one in each bank, as the extra
+    RAM of an SC cartridge leaves them."""
+    data = bytearray((i * 7 + i // 251) & 0xFF for i in range(size))
+    if ram:
+        for bank in range(0, size, 4096):
+            data[bank:bank + 256] = bytes([0xF0 + bank // 4096]) * 256
+    return bytes(data)
+
+
+def by_check_order_key(name):
+    """Names as the check compares them, case folded, then by their bytes."""
+    return name.upper(), name.encode("latin-1")
+
+
+RAM = ", each 4 KiB bank led by 256 bytes of one value (extra RAM)"
+BY_HAND = (": no cartridge type has this size, so the type must be set by hand (2K stands "
+           "as the default)")
+
+
+def scan_record(name, size, how, type):
+    """The record --scan prints for an image, written out from the format."""
+    base = name.rsplit(".", 1)[0]
+    return (f"# {size} bytes{how}\n{name};{base};\n"
+            f"{type};60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;\n").encode("latin-1")
+
+
+def left_out(name, why):
+    return f'romforge: "{name}" {why}: no record\n'.encode("latin-1")
+
+
+# Every size, with and without the bytes of extra RAM, named so that their
+# order is that of case-folded names ("a" before "B", "b" before "C").
+SIZES = [
+    ("a 2K.bin", 2048, False, "2K", ": type 2K"),
+    ("B 4K.BIN", 4096, True, "4K", ": type 4K"),
+    ("b 8K.bin", 8192, False, "F8",
+     ": type F8, unsure: an 8 KiB image may also be E0 or FE"),
+    ("C 8K RAM.bin", 8192, True, "F8SC", RAM + ": type F8SC"),
+    ("d 12K.a26", 12288, False, "FASC", ": type FASC"),
+    ("e 16K.bin", 16384, False, "F6", ": type F6, unsure: a 16 KiB image may also be E7"),
+    ("E 16K RAM.bin", 16384, True, "F6SC",
+     RAM + ": type F6SC, unsure: a 16 KiB image may also be E7"),
+    ("f 32K.bin", 32768, False, "F4SC",
+     ": type F4SC, unsure: its banks lack the repeated bytes of extra RAM, and F4SC is "
+     "only the one 32 KiB type the property file names"),
+    ("F 32K RAM.bin", 32768, True, "F4SC", RAM + ": type F4SC"),
+    ("g odd.bin", 5000, False, "2K", BY_HAND),
+    ("h empty.bin", 0, False, "2K", BY_HAND),
+    ("i 64K.bin", 65536, True, "2K", BY_HAND),
+]
+TOO_LARGE = "is larger than 64 KiB, so not a cartridge image"
+SIZE_FILES = {name: rom(size, ram) for name, size, ram, _, _ in SIZES}
+SIZE_OUT = b"".join(scan_record(name, size, how, type) for name, size, _, type, how in
+                    sorted(SIZES, key=lambda row: by_check_order_key(row[0])))
+ORDINARY = dict(SIZE_FILES, **{"j large.bin": rom(65537)})
+
+# Names as collections name their files, and names that a record cannot hold.
+NAMES = ["Mr. Do! (1983) (CBS Electronics).bin", "E.T. - The Extra-Terrestrial.A26",
+         "Space Game.Bin", "lower.a26", "UPPER.BIN", ".bin",
+         "L" * 75 + ".bin"]
+UNFIT = [("se;mi.bin", "holds a semicolon, which would end the record's image field"),
+         ("M" * 76 + ".bin", "is longer than 79 characters, the most a record's image "
+          "field holds"),
+         (" leading.bin", "begins with a space, which the database's reader drops "
+          "before a field"),
+         ("#hash.bin", "begins with #, which would make the record's line a comment")]
+
+
+def names_case():
+    files = {name: rom(4096) for name in NAMES + [name for name, _ in UNFIT]}
+    files.update({"notes.txt": b"x", "GAME.rom": rom(4096), "bin": rom(4096)})
+    why = dict(UNFIT)
+    out = err = b""
+    for name in sorted(NAMES + list(why), key=by_check_order_key):
+        if name in why:
+            err += left_out(name, why[name])
+        else:
+            out += scan_record(name, 4096, ": type 4K", "4K")
+    return Case("--scan: dots, spaces, both extensions in any case, names a record "
+                "cannot hold", ["--scan"], out, files=files, stderr=err, native_eol=True)
+
+
+# A database that reaches some images of the folder, and names images that are
+# not there; its last line has no line end.
+KNOWN_DB = db("# known", "GAME.BIN;Game;", SECOND, "Mr. Do!.bin;Mr. Do!;", SECOND,
+              "OLD.a26;Old;", SECOND, "GONE.BIN;Gone;", SECOND,
+              "   SPACED.bin  ;Spaced;", SECOND, "ALT.BIN;Alt;", SECOND,
+              "sub/PATH.BIN;Path;", SECOND, "notes.txt;Not an image;", SECOND,
+              eol="\r\n") + b"# no line end"
+KNOWN_FILES = {"ROMFORGE.CFG": KNOWN_DB, "game.bin": rom(4096), "GAME.a26": rom(2048),
+               "mr. do!.BIN": rom(4096), "OLD.a26": rom(4096), "SPACED.bin": rom(4096),
+               "ALT.a26": rom(4096), "NEW.bin": rom(8192, True), "notes.txt": b"x",
+               "OLD.bin": rom(4096)}
+KNOWN_OUT = b"\n" + scan_record("NEW.bin", 8192, RAM + ": type F8SC", "F8SC")
+KNOWN_ERR = (left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
+                      'at line 6') +
+             b'ROMFORGE.CFG:8: the record\'s image "GONE.BIN" is not in the folder\n'
+             b'ROMFORGE.CFG:12: the record\'s image "ALT.BIN" is not in the folder\n'
+             b'ROMFORGE.CFG:14: the record\'s image "sub/PATH.BIN" is not in the folder\n')
+
+
+def scan_cases():
+    """romforge --scan: what it prints for each folder, and that it writes
+    nothing."""
+    return [
+        Case("--scan: every size, with and without the bytes of extra RAM", ["--scan"],
+             SIZE_OUT, files=ORDINARY, stderr=left_out("j large.bin", TOO_LARGE),
+             native_eol=True),
+        Case("--scan: a database whose records reach some images and name others",
+             ["--scan"], KNOWN_OUT, files=KNOWN_FILES, stderr=KNOWN_ERR, native_eol=True),
+        names_case(),
+        Case("--scan: two images that would write one property file: the .bin one",
+             ["--scan"], scan_record("dup.bin", 4096, ": type 4K", "4K"),
+             files={"DUP.a26": rom(4096), "dup.bin": rom(4096), "ROMFORGE.CFG": b""},
+             stderr=left_out("DUP.a26", 'would write the property file "DUP.VCS" of '
+                             '"dup.bin"'), native_eol=True),
+        Case("--scan: a folder named as an image cannot be read", ["--scan"],
+             scan_record("GAME.bin", 4096, ": type 4K", "4K"), 1,
+             files={"GAME.bin": rom(4096)}, dirs=("folder.bin", "other"),
+             stderr=left_out("folder.bin", "cannot be read, as it is not a regular file"),
+             native_eol=True),
+        Case("--scan: an empty folder", ["--scan"], b""),
+        Case("--scan: every image reached", ["--scan"], b"",
+             files={"ROMFORGE.CFG": GAME_DB, "game.BIN": rom(4096)}),
+        Case("--scan: a database that ends at 0x1A", ["--scan"],
+             scan_record("ONE.bin", 2048, ": type 2K", "2K"),
+             files={"ROMFORGE.CFG": GAME_DB + b"\x1a", "GAME.bin": b"", "ONE.bin": rom(2048)},
+             stderr=b"romforge: ROMFORGE.CFG ends its data at a 0x1A byte: records appended "
+             b"to it are never read\n", native_eol=True),
+        *[Case(f"--scan: {what}, as in a batch run, on standard error", ["--scan"], b"", 1,
+               files={"ROMFORGE.CFG": database, "GAME.bin": rom(4096)}, stderr=message + b"\n")
+          for what, database, message in [
+              ("a cut-off line", db("ONE.BIN;One", SECOND), EOL),
+              ("a record without its second line", db("ONE.BIN;One;"), PREMATURE),
+              ("an overlong value", db("ONE.BIN;One;", SECOND.replace("160", "16000")),
+               longer("Display.Width", 2, 4)),
+              ("a NUL byte", db("ONE.BIN;One;", SECOND) + b"#\0\n",
+               b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!")]],
+        Case("--scan: a database that is a directory", ["--scan"], b"", 1,
+             files={"GAME.bin": rom(4096)}, dirs=("ROMFORGE.CFG",),
+             stderr=b"Error: Could not read ROMFORGE.CFG!\n"),
+    ]
+
+
 CASES = [
     # The command line.
     Case("no argument prints the help", [], HELP),
@@ -616,6 +767,7 @@ CASES = [
     *dotted_name_cases(),
     *rerun_cases(),
     *option_cases(),
+    *scan_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

@@ -27,9 +27,10 @@ import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP, MISSING,
-                       NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE, THREE_FILES,
-                       created, db, problem, summary, vcs)
+from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_SECOND, GAME_VALUES, HELP,
+                       MISSING, NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE,
+                       THREE_FILES, created, db, left_out, problem, rom, scan_record,
+                       summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -100,9 +101,12 @@ def run_case(case):
         run = subprocess.run([*COMMAND, *case.args], cwd=scratch, input=case.stdin,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=60)
-        check("standard output", run.stdout, case.stdout)
+        stdout, stderr = case.stdout, case.stderr
+        if WINE and case.native_eol:  # standard output is text where it is data
+            stdout = stdout.replace(b"\n", b"\r\n")
+        check("standard output", run.stdout, stdout)
         check("exit status", run.returncode, case.status)
-        check("standard error", run.stderr, case.stderr)
+        check("standard error", run.stderr, stderr)
         want = dict(case.files, **case.writes)
         want.update({name: ("dir",) for name in case.dirs})
         check("files", listing(scratch), want)
@@ -668,7 +672,7 @@ def test_modern_help_names_every_mode():
     check("exit status", run.returncode, 0)
     check("standard error", run.stderr, b"")
     lines = run.stdout.decode().splitlines()
-    for word in ("-a, /a", "--check", "--check=FILE", "--new", "--update", "--dry-run",
+    for word in ("-a, /a", "--check", "--check=FILE", "--new", "--update", "--dry-run", "--scan",
                  "--help", "--version", "-h, /h"):
         check(f"a line for {word}", any(line.split("  ")[1:2] == [word]
                                          or line.strip().startswith(word + " ")
@@ -897,6 +901,100 @@ def test_closed_pipe_ends_the_run_as_a_filter():
             remove(scratch)
 
 
+def test_scan_round_trip():
+    """romforge --scan >> ROMFORGE.CFG, onto a database with CR LF line ends whose
+    last line has none: then --check finds no error, -a writes a property file
+    for every image with the type found, and a second scan adds nothing."""
+    images = {"Mr. Do! (1983) (CBS Electronics).bin": (rom(8192, True), "F8SC"),
+              "E.T. - The Extra-Terrestrial.A26": (rom(4096), "4K"),
+              "Space Game.Bin": (rom(16384), "F6"), "lower.a26": (rom(2048), "2K"),
+              "odd.BIN": (rom(5000), "2K"), "BIG.bin": (rom(32768, True), "F4SC"),
+              "FA.bin": (rom(12288), "FASC")}
+    database = db("# mine", "GAME.BIN;Game;", GAME_SECOND, eol="\r\n") + b"# no line end"
+    scratch = lay(dict({name: data for name, (data, _) in images.items()},
+                       **{"ROMFORGE.CFG": database, "se;mi.bin": rom(4096),
+                          "game.bin": rom(4096)}))
+    try:
+        def run(*args, script=None):
+            argv = ["bash", "-c", script, "bash", *COMMAND] if script else [*COMMAND, *args]
+            return subprocess.run(argv, cwd=scratch, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        scan = run(script='"$@" --scan >> ROMFORGE.CFG')
+        check("scan: exit status", scan.returncode, 0)
+        err = left_out("se;mi.bin", "holds a semicolon, which would end the record's image "
+                       "field")
+        check("scan: standard error", scan.stderr, err.replace(b"\n", b"\r\n") if WINE else err)
+        checked = run("--check")
+        check("check: errors", [line for line in checked.stdout.splitlines()
+                                if b": error: " in line], [])
+        check("check: exit status", checked.returncode, 0)
+        batch = run("-a")
+        check("batch: exit status", batch.returncode, 0)
+        files = [data for name, data in listing(scratch).items() if name.endswith(".VCS")]
+        check("batch: files", len(files), len(images) + 1)
+        check("batch: the database's own record", listing(scratch)["GAME.VCS"],
+              vcs(**GAME_VALUES))
+        for name, (_, type) in images.items():
+            image = b"Cartridge.Image = %s\r\n" % name.encode()
+            texts = [text for text in files if image in text]
+            check(f"{name}: its property file", len(texts), 1)
+            check(f"{name}: its type", b"Cartridge.Type = %s\r\n" % type.encode() in texts[0],
+                  True)
+        again = run("--scan")
+        check("second scan: standard output", again.stdout, b"")
+        check("second scan: exit status", again.returncode, 0)
+    finally:
+        remove(scratch)
+
+
+def test_scan_of_an_unreadable_image():
+    """An image that cannot be read is named, the others still get their records,
+    and the exit status is 1."""
+    scratch = lay({"A.bin": rom(2048), "BAD.bin": rom(4096), "C.bin": rom(4096)})
+    binary, become = as_nobody()
+    try:
+        os.chmod(scratch, 0o777)
+        os.chmod(os.path.join(scratch, "BAD.bin"), 0)
+        run = subprocess.run([binary, "--scan"], cwd=scratch, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, preexec_fn=become, timeout=30)
+        check("standard output", run.stdout, scan_record("A.bin", 2048, ": type 2K", "2K") +
+              scan_record("C.bin", 4096, ": type 4K", "4K"))
+        check("standard error", run.stderr,
+              left_out("BAD.bin", "cannot be read (Permission denied)"))
+        check("exit status", run.returncode, 1)
+    finally:
+        remove(scratch)
+        if become is not None:
+            remove(os.path.dirname(binary))
+
+
+def test_scan_of_names_only_a_posix_system_has():
+    """Bytes in a name that no line of the database can hold, and a backslash,
+    which romforge takes for a path; a tab, which a field keeps; a link to an
+    image is an image, links to nothing and to a folder cannot be read."""
+    odd = ["CR\r.bin", "LF\n.bin", "EOF\x1a.bin", "back\\slash.bin"]
+    scratch = lay({name: rom(4096) for name in odd + ["target", "tab\there.bin"]},
+                  dirs=("dir",))
+    try:
+        for link, target in (("link.bin", "target"), ("dangling.bin", "nowhere"),
+                             ("folder.a26", "dir")):
+            os.symlink(target, os.path.join(scratch, link))
+        run = subprocess.run([BINARY, "--scan"], cwd=scratch, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=30)
+        check("standard output", run.stdout, scan_record("link.bin", 4096, ": type 4K", "4K") +
+              scan_record("tab\there.bin", 4096, ": type 4K", "4K"))
+        lines = "holds a CR, an LF or a 0x1A byte, which no line of the database can hold"
+        unread = "cannot be read, as it is not a regular file"
+        check("standard error", run.stderr, b"".join([
+            left_out("back\\slash.bin", "holds a backslash, which romforge takes for a path"),
+            left_out("CR\r.bin", lines), left_out("dangling.bin", unread),
+            left_out("EOF\x1a.bin", lines), left_out("folder.a26", unread),
+            left_out("LF\n.bin", lines)]))
+        check("exit status", run.returncode, 1)
+    finally:
+        remove(scratch)
+
+
 def start_wine(exe=BINARY):
     """Gives wine a fresh prefix of its own and lets it set that up before the
     first case, so that nothing of it shows in a case's output."""
@@ -918,6 +1016,7 @@ def main():
         others = [(name[10:].replace("_", " "), function)
                   for name, function in sorted(globals().items())
                   if name.startswith("wine_test_")]
+        others.append(("scan round trip", test_scan_round_trip))
     elif not VALGRIND:
         others = [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())

@@ -119,8 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Want_Outputs = {"GAME.VCS"};
     BinFilename = "GAME";
   } else if (Word != "-h" && Word != "/h" && Word != "--help" && Word != "--version" &&
-             Word !=
-                 "--check") {  // the one record is clean, and a check writes nothing
+             // the one record is clean, and a check writes nothing; nor does a
+             // scan of a folder without images
+             Word != "--check" && Word != "--scan") {
     BinFilename = Word.substr(0, Word.find('.'));
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;

@@ -1,0 +1,343 @@
+#include "scan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "cartdb.h"
+#include "dostext.h"
+#include "fatal.h"
+#include "fields.h"
+#include "platform.h"
+
+namespace {
+
+constexpr size_t KiB = 1024;
+constexpr size_t Bank_Size = 4 * KiB;
+// An SC cartridge's extra RAM takes the first 256 addresses of every bank, so
+// that the image holds no code there, only the filler its maker put.
+constexpr size_t Ram_Size = 256;
+// Larger than any bank-switching scheme that the property file names, with room
+// to spare: anything larger is not a cartridge image.
+constexpr size_t Largest_Image = 64 * KiB;
+
+// Whether every 4 KiB bank of Image begins with 256 bytes of one value.
+bool Banks_Led_By_Ram(std::string_view Image) {
+  for (size_t Bank = 0; Bank + Bank_Size <= Image.size(); Bank += Bank_Size) {
+    if (Image.find_first_not_of(Image[Bank], Bank) < Bank + Ram_Size) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Names as the check compares them: without regard to the case of letters a to
+// z. The order of the records and every match of names below go by it.
+std::string Folded(std::string_view Name) {
+  std::string Key(Name);
+  for (char& Letter : Key) {
+    Letter = Upper_Case(Letter);
+  }
+  return Key;
+}
+
+// Whether Name ends in .bin or .a26, in any case.
+bool Is_Image_Name(std::string_view Name, bool& Bin) {
+  if (Name.size() < 4) {
+    return false;
+  }
+  std::string Extension = Folded(Name.substr(Name.size() - 4));
+  Bin = Extension == ".BIN";
+  return Bin || Extension == ".A26";
+}
+
+// Why a record cannot name the image Name so that the database's reader gives
+// it back and the lookup's rule reaches it; empty when it can.
+std::string Unfit_For_A_Record(std::string_view Name) {
+  const size_t Longest = Fields[Cartridge_Image].Size - 1;
+  if (Name.size() > Longest) {
+    return "is longer than " + std::to_string(Longest) +
+           " characters, the most a record's image field holds";
+  }
+  if (Name.find(';') != std::string_view::npos) {
+    return "holds a semicolon, which would end the record's image field";
+  }
+  if (Name.find_first_of("\r\n\x1a") != std::string_view::npos) {
+    return "holds a CR, an LF or a 0x1A byte, which no line of the database can hold";
+  }
+  if (Name[0] == ' ') {
+    return "begins with a space, which the database's reader drops before a field";
+  }
+  if (Name[0] == '#') {
+    return "begins with #, which would make the record's line a comment";
+  }
+  if (Holds_Path(Name)) {
+    return "holds a backslash, which romforge takes for a path";
+  }
+  return "";
+}
+
+std::string_view Less_Trailing_Spaces(std::string_view Text) {
+  size_t Last = Text.find_last_not_of(' ');
+  return Text.substr(0, Last == std::string_view::npos ? 0 : Last + 1);
+}
+
+// The records of the database, and those this run gives, as far as the scan
+// must know them.
+struct Known_Records {
+  // The image fields of the database's records less the spaces around them,
+  // folded: what the lookup compares its key with.
+  std::unordered_set<std::string> Image_Fields;
+  // The base names of the property files that the records write, folded, and
+  // who writes each, for a message.
+  std::unordered_map<std::string, std::string> Property_Files;
+  // The database's own records: the line of each and its image field.
+  std::vector<std::pair<unsigned long, std::string>> In_Database;
+  bool Last_Line_Ended = true;
+  bool End_Mark = false;
+};
+
+// Reads the whole database as the batch run reads it, ending the run where the
+// batch run would end at a record it cannot read: without its records the scan
+// cannot know which images they reach. A missing database is an empty one.
+void Read_Known_Records(Known_Records& Known) {
+  Cart_Database romforge_cfg;
+  if (!romforge_cfg.Reader.Open(Database_Name)) {
+    return;
+  }
+  ConfigDataStruct ConfigData;
+  std::string_view CurrentLine;
+  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
+    if (Is_Line_Of_Data(CurrentLine)) {
+      unsigned long Line = romforge_cfg.Line_Number;
+      Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
+      Known.Image_Fields.insert(Folded(Less_Trailing_Spaces(ConfigData.Cart_Image)));
+      Known.Property_Files.emplace(Folded(Base_Name(ConfigData.Cart_Image)),
+                                   "the record at line " + std::to_string(Line));
+      Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
+    }
+  }
+  Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
+  Known.End_Mark = romforge_cfg.Reader.Bytes_After_End_Mark() >= 0;
+}
+
+struct Image {
+  std::string Name;
+  std::string Key;  // Name, folded
+  bool Regular = true;
+  bool Spelled = true;
+  bool Bin = false;  // a .bin rather than a .a26
+  enum { Reached, Left_Out, Unreadable, Recorded } Verdict = Left_Out;
+  std::string Why;  // for Left_Out and Unreadable: the line for standard error
+  size_t Size = 0;
+  Type_Guess Guess = {};
+};
+
+// The start of a line about an image on standard error.
+std::string About(std::string_view Name) {
+  return "romforge: \"" + std::string(Name) + "\" ";
+}
+
+// Reads the image whole, in one read, into Buffer of Largest_Image + 1 bytes;
+// its size, or false when it cannot be read.
+bool Read_Image(const char* Name, char* Buffer, size_t& Size, int& Error) {
+  std::FILE* File = std::fopen(Name, "rb");
+  if (File == nullptr) {
+    Error = errno;
+    return false;
+  }
+  std::setvbuf(File, nullptr, _IONBF, 0);  // the read goes straight to Buffer
+  Size = std::fread(Buffer, 1, Largest_Image + 1, File);
+  bool Failed = std::ferror(File) != 0;
+  Error = errno;
+  std::fclose(File);
+  return !Failed;
+}
+
+// Settles what the image gets: nothing where a record of the database reaches
+// it, no record where this run's or the database's records write its property
+// file already, else its record, which is then known.
+void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
+  const std::string_view Base = Base_Name(Rom.Name);
+  const std::string Unfit = Rom.Spelled ? Unfit_For_A_Record(Rom.Name)
+                                        : "cannot be named in the system's code page";
+  if (!Unfit.empty()) {
+    Rom.Why = About(Rom.Name) + Unfit + ": no record\n";
+    return;
+  }
+  if (Known.Image_Fields.count(Folded(Base) + ".BIN") != 0 ||
+      Known.Image_Fields.count(Rom.Key) != 0) {
+    Rom.Verdict = Image::Reached;
+    return;
+  }
+  auto Writer = Known.Property_Files.find(Folded(Base));
+  if (Writer != Known.Property_Files.end()) {
+    Rom.Why = About(Rom.Name) + "would write the property file \"" + std::string(Base) +
+              ".VCS\" of " + Writer->second + ": no record\n";
+    return;
+  }
+  if (!Rom.Regular) {
+    Rom.Verdict = Image::Unreadable;
+    Rom.Why =
+        About(Rom.Name) + "cannot be read, as it is not a regular file: no record\n";
+    return;
+  }
+  int Error = 0;
+  if (!Read_Image(Rom.Name.c_str(), Buffer, Rom.Size, Error)) {
+    Rom.Verdict = Image::Unreadable;
+    Rom.Why =
+        About(Rom.Name) + "cannot be read (" + std::strerror(Error) + "): no record\n";
+    return;
+  }
+  if (Rom.Size > Largest_Image) {
+    Rom.Why = About(Rom.Name) + "is larger than " +
+              std::to_string(Largest_Image / KiB) +
+              " KiB, so not a cartridge image: no record\n";
+    return;
+  }
+  Rom.Guess = Guess_Type(std::string_view(Buffer, Rom.Size));
+  Rom.Verdict = Image::Recorded;
+  Known.Property_Files.emplace(Folded(Base), "\"" + Rom.Name + "\"");
+}
+
+// The guess of Type; Ram tells that the image's banks begin as extra RAM
+// leaves them, Doubt which other types an image of its size may be.
+Type_Guess Guessed(std::string_view Type, bool Ram, std::string_view Doubt = {}) {
+  std::string How =
+      Ram ? ", each 4 KiB bank led by 256 bytes of one value (extra RAM)" : "";
+  How += ": type ";
+  How += Type;
+  if (!Doubt.empty()) {
+    How += ", unsure: ";
+    How += Doubt;
+  }
+  return {Type, How, !Doubt.empty()};
+}
+
+// The record of an image, as the database holds it.
+void Add_Record_Text(const Image& Rom, std::string_view Eol, std::string& Out) {
+  Out += "# " + std::to_string(Rom.Size) + " bytes" + Rom.Guess.How;
+  Out += Eol;
+  Out += Rom.Name + ";" + std::string(Base_Name(Rom.Name)) + ";";
+  Out += Eol;
+  for (size_t Index = First_Line_Fields; Index < Field_Count; ++Index) {
+    Out += Index == Cartridge_Type ? Rom.Guess.Type
+                                   : std::string_view(Fields[Index].Default);
+    Out += ';';
+  }
+  Out += Eol;
+}
+
+}  // namespace
+
+Type_Guess Guess_Type(std::string_view Image) {
+  constexpr std::string_view Sixteen = "a 16 KiB image may also be E7";
+  switch (Image.size()) {
+    case 2 * KiB:
+      return Guessed("2K", false);
+    case 4 * KiB:
+      return Guessed("4K", false);
+    case 8 * KiB:
+      return Banks_Led_By_Ram(Image)
+                 ? Guessed("F8SC", true)
+                 : Guessed("F8", false, "an 8 KiB image may also be E0 or FE");
+    case 12 * KiB:
+      return Guessed("FASC", false);
+    case 16 * KiB:
+      return Banks_Led_By_Ram(Image) ? Guessed("F6SC", true, Sixteen)
+                                     : Guessed("F6", false, Sixteen);
+    case 32 * KiB:
+      return Banks_Led_By_Ram(Image)
+                 ? Guessed("F4SC", true)
+                 : Guessed(
+                       "F4SC", false,
+                       "its banks lack the repeated bytes of extra RAM, and F4SC is "
+                       "only the one 32 KiB type the property file names");
+    default: {
+      std::string_view Default = Fields[Cartridge_Type].Default;
+      return {Default,
+              ": no cartridge type has this size, so the type must be set by hand (" +
+                  std::string(Default) + " stands as the default)",
+              true};
+    }
+  }
+}
+
+int Scan_Folder() {
+  // Standard output is records, to be appended to the database.
+  Fatal_To_Standard_Error();
+  Known_Records Known;
+  Read_Known_Records(Known);
+
+  std::vector<Folder_Entry> Entries;
+  if (!Folder_Entries(Entries)) {
+    std::fputs("romforge: the current folder cannot be listed\n", stderr);
+    return 1;
+  }
+  std::unordered_set<std::string> In_Folder;
+  std::vector<Image> Images;
+  for (Folder_Entry& Entry : Entries) {
+    In_Folder.insert(Folded(Entry.Name));
+    bool Bin = false;
+    if (Is_Image_Name(Entry.Name, Bin)) {
+      Image Rom;
+      Rom.Key = Folded(Entry.Name);
+      Rom.Name = std::move(Entry.Name);
+      Rom.Regular = Entry.Regular;
+      Rom.Spelled = Entry.Spelled;
+      Rom.Bin = Bin;
+      Images.push_back(std::move(Rom));
+    }
+  }
+  std::sort(Images.begin(), Images.end(), [](const Image& Left, const Image& Right) {
+    return Left.Key != Right.Key ? Left.Key < Right.Key : Left.Name < Right.Name;
+  });
+
+  // Where two images would write the same property file, the .bin one has the
+  // record: the lookup of either finds it.
+  std::unique_ptr<char[]> Buffer(new char[Largest_Image + 1]);
+  for (bool Bin : {true, false}) {
+    for (Image& Rom : Images) {
+      if (Rom.Bin == Bin) {
+        Judge(Rom, Known, Buffer.get());
+      }
+    }
+  }
+
+  const std::string_view Eol = Native_Line_End();
+  std::string Out;
+  int Status = 0;
+  for (const Image& Rom : Images) {
+    if (Rom.Verdict == Image::Recorded) {
+      if (Out.empty() && !Known.Last_Line_Ended) {
+        Out += Eol;  // so that the first record starts a line of its own
+      }
+      Add_Record_Text(Rom, Eol, Out);
+    } else if (Rom.Verdict != Image::Reached) {
+      std::fputs(Rom.Why.c_str(), stderr);
+      Status = Rom.Verdict == Image::Unreadable ? 1 : Status;
+    }
+  }
+  for (const auto& [Line, Image_Field] : Known.In_Database) {
+    if (In_Folder.count(Folded(Less_Trailing_Spaces(Image_Field))) == 0) {
+      std::fprintf(stderr,
+                   "ROMFORGE.CFG:%lu: the record's image \"%s\" is not in the folder\n",
+                   Line, Image_Field.c_str());
+    }
+  }
+  if (!Out.empty() && Known.End_Mark) {
+    std::fputs(
+        "romforge: ROMFORGE.CFG ends its data at a 0x1A byte: records appended to it are "
+        "never read\n",
+        stderr);
+  }
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  return Status;
+}
