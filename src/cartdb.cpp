@@ -103,11 +103,15 @@ void Format_Filename(std::string& filename) {
   filename.resize(Base_Name(filename).size());
 }
 
-void Open_Database(Cart_Database& romforge_cfg) {
+bool Open_Database_If_There(Cart_Database& romforge_cfg) {
   // A name that is there but cannot be opened (no permission; a directory on
   // Windows) is unreadable, not missing: its first read is an error.
-  if (!romforge_cfg.Reader.Open(Database_Name) && romforge_cfg.Reader.Not_Found() &&
-      !Is_Directory(Database_Name)) {
+  return romforge_cfg.Reader.Open(Database_Name) || !romforge_cfg.Reader.Not_Found() ||
+         Is_Directory(Database_Name);
+}
+
+void Open_Database(Cart_Database& romforge_cfg) {
+  if (!Open_Database_If_There(romforge_cfg)) {
     Fatal("File ROMFORGE.CFG was not found in current directory.");
   }
 }

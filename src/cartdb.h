@@ -50,7 +50,11 @@ void Format_Filename(std::string& filename);
 // Whether a ROM file name holds a path, which Format_Filename refuses.
 bool Holds_Path(std::string_view filename);
 
-// Opens ROMFORGE.CFG, or ends the run when it cannot be opened.
+// Opens ROMFORGE.CFG; false when there is none. One that is there but cannot be
+// opened gives an error at its first read.
+bool Open_Database_If_There(Cart_Database& romforge_cfg);
+
+// Opens ROMFORGE.CFG, or ends the run when there is none.
 void Open_Database(Cart_Database& romforge_cfg);
 
 // Ends the run over a database that cannot be read (on standard error, why, when

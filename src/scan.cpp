@@ -109,7 +109,7 @@ struct Known_Records {
 // cannot know which images they reach. A missing database is an empty one.
 void Read_Known_Records(Known_Records& Known) {
   Cart_Database romforge_cfg;
-  if (!romforge_cfg.Reader.Open(Database_Name)) {
+  if (!Open_Database_If_There(romforge_cfg)) {
     return;
   }
   ConfigDataStruct ConfigData;

@@ -923,7 +923,7 @@ def test_scan_round_trip():
         check("scan: exit status", scan.returncode, 0)
         err = left_out("se;mi.bin", "holds a semicolon, which would end the record's image "
                        "field")
-        check("scan: standard error", scan.stderr, err.replace(b"\n", b"\r\n") if WINE else err)
+        check("scan: standard error", scan.stderr, err)
         checked = run("--check")
         check("check: errors", [line for line in checked.stdout.splitlines()
                                 if b": error: " in line], [])
