@@ -126,17 +126,8 @@ void Database_Unreadable(const Cart_Database& romforge_cfg) {
   Fatal("Error: Could not read ROMFORGE.CFG!");
 }
 
-Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
-                                       std::string_view& CurrentLine) {
-  Text_Reader::Result Result = romforge_cfg.Reader.Read_Line(CurrentLine);
-  if (Result == Text_Reader::Line) {
-    ++romforge_cfg.Line_Number;
-  }
-  return Result;
-}
-
-bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine) {
-  switch (Next_Database_Line(romforge_cfg, CurrentLine)) {
+bool Database_Line_Missing(Cart_Database& romforge_cfg, Text_Reader::Result Result) {
+  switch (Result) {
     case Text_Reader::Line:
       return true;
     case Text_Reader::End:

@@ -63,12 +63,25 @@ void Open_Database(Cart_Database& romforge_cfg);
 
 // Reads the next line, counting it; what the reader met in its place (the end
 // of the data, a read error, a NUL byte) is left to the caller.
-Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
-                                       std::string_view& CurrentLine);
+inline Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
+                                              std::string_view& CurrentLine) {
+  Text_Reader::Result Result = romforge_cfg.Reader.Read_Line(CurrentLine);
+  romforge_cfg.Line_Number += Result == Text_Reader::Line ? 1 : 0;
+  return Result;
+}
+
+// Ends the run over what the reader met in place of a line, Result: a read
+// error or a NUL byte, which would otherwise cut a value short unseen; false at
+// the end of the data.
+bool Database_Line_Missing(Cart_Database& romforge_cfg, Text_Reader::Result Result);
 
 // Reads the next line; false at the end of the data. Ends the run on a read
-// error or a NUL byte, which would otherwise cut a value short unseen.
-bool Read_Database_Line(Cart_Database& romforge_cfg, std::string_view& CurrentLine);
+// error or a NUL byte.
+inline bool Read_Database_Line(Cart_Database& romforge_cfg,
+                               std::string_view& CurrentLine) {
+  Text_Reader::Result Result = Next_Database_Line(romforge_cfg, CurrentLine);
+  return Result == Text_Reader::Line || Database_Line_Missing(romforge_cfg, Result);
+}
 
 // Fills the record from the record whose first line is CurrentLine, reading its
 // second line from the database.

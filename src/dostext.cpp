@@ -76,8 +76,26 @@ bool Text_Reader::Fill() {
     }
   }
   Saw_Nul = Saw_Nul || std::memchr(Buffer.get() + Stop, '\0', Count) != nullptr;
+  Note_Lone_Crs(Buffer.get() + Stop, Count);
   Stop += Count;
   return Count > 0;
+}
+
+// Notes whether the Count bytes read at Data hold a CR that does not stand just
+// before an LF. Until one is read, a line needs no search for CRs: at most the
+// byte before its LF is one. One pass over what is read, with no turn that the
+// bytes decide, costs less than a search of every line.
+void Text_Reader::Note_Lone_Crs(const char* Data, size_t Count) {
+  if (Count == 0 || Saw_Lone_Cr) {
+    return;
+  }
+  unsigned char Lone = Cr_Pending && Data[0] != '\n' ? 1 : 0;
+  for (size_t Index = 0; Index + 1 < Count; ++Index) {
+    Lone |=
+        static_cast<unsigned char>((Data[Index] == '\r') & (Data[Index + 1] != '\n'));
+  }
+  Cr_Pending = Data[Count - 1] == '\r';  // its LF may come with the next read
+  Saw_Lone_Cr = Lone != 0;
 }
 
 long long Text_Reader::Bytes_After_End_Mark() {
@@ -91,7 +109,19 @@ long long Text_Reader::Bytes_After_End_Mark() {
   return After_Mark;
 }
 
-Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
+// Drops every CR of the Length bytes at First in place; how many are left.
+size_t Text_Reader::Drop_Crs(char* First, size_t Length) {
+  char* Out = First;
+  for (const char* In = First; In != First + Length; ++In) {
+    *Out = *In;
+    Out += *In != '\r' ? 1 : 0;
+  }
+  return static_cast<size_t>(Out - First);
+}
+
+// Read_Line for a line that runs past what is buffered, the last line of the
+// data, and every line once a NUL byte was read.
+Text_Reader::Result Text_Reader::Read_Line_Slowly(std::string_view& Text) {
   // The end of the line at Start, reading more as needed: its LF, or the end of
   // the data for a last line without one.
   size_t Scanned = 0;  // bytes after Start known to hold no LF
@@ -126,18 +156,7 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
   }
   Start += Length + (Has_Lf ? 1 : 0);
   Last_Had_Lf = Has_Lf;
-  // Drop every CR in place; most lines hold none, or one just before the LF.
-  size_t Kept = Length > 0 && First[Length - 1] == '\r' ? Length - 1 : Length;
-  char* Out = static_cast<char*>(std::memchr(First, '\r', Kept));
-  if (Out != nullptr) {
-    for (const char* In = Out; In != First + Kept; ++In) {
-      if (*In != '\r') {
-        *Out++ = *In;
-      }
-    }
-    Kept = static_cast<size_t>(Out - First);
-  }
-  Text = std::string_view(First, Kept);
+  Text = std::string_view(First, Drop_Crs(First, Length));
   return Line;
 }
 

@@ -30,7 +30,24 @@ class Text_Reader {
   // After a failed Open: whether the system said there is no such file.
   bool Not_Found() const { return Open_Not_Found; }
   // On Line, Text holds the line until the next call.
-  Result Read_Line(std::string_view& Text);
+  Result Read_Line(std::string_view& Text) {
+    // Most lines are whole in the buffer, end in LF, and hold no CR but one
+    // before it: they take no more than this.
+    char* First = Buffer.get() + Start;
+    auto* Line_End = static_cast<char*>(std::memchr(First, '\n', Stop - Start));
+    if (Line_End == nullptr || Saw_Nul) {
+      return Read_Line_Slowly(Text);
+    }
+    auto Length = static_cast<size_t>(Line_End - First);
+    Start += Length + 1;
+    Last_Had_Lf = true;
+    size_t Kept = Length > 0 && First[Length - 1] == '\r' ? Length - 1 : Length;
+    if (Saw_Lone_Cr) {
+      Kept = Drop_Crs(First, Kept);
+    }
+    Text = std::string_view(First, Kept);
+    return Line;
+  }
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
   // After End: whether the last line delivered ended with its LF.
@@ -41,6 +58,9 @@ class Text_Reader {
 
  private:
   bool Fill();
+  Result Read_Line_Slowly(std::string_view& Text);
+  void Note_Lone_Crs(const char* Data, size_t Count);
+  static size_t Drop_Crs(char* First, size_t Length);
 
   std::FILE* File = nullptr;
   // Not a vector: its zero fill of a buffer that reads will fill anyway cost
@@ -56,7 +76,9 @@ class Text_Reader {
   bool At_Start = true;
   bool Last_Had_Lf = true;
   long long After_Mark = -1;
-  bool Saw_Nul = false;  // until one is read, no line needs to be searched for one
+  bool Saw_Nul = false;      // until one is read, no line needs to be searched for one
+  bool Saw_Lone_Cr = false;  // a CR elsewhere than before an LF
+  bool Cr_Pending = false;   // the last byte read is a CR
 };
 
 // The bytes of a DOS text file, built in memory: every line ends in CR LF, on
