@@ -228,12 +228,13 @@ inline bool Is_Valid_Value(size_t Index, std::string_view Value) {
         // The choices are a few bytes long: a loop compares them sooner than a
         // call would.
         size_t Same = 0;
-        while (Same < Value.size() && Same < Choice.size() &&
-               Choice[Same] == Value[Same]) {
-          ++Same;
-        }
-        if (Same == Value.size() && Same == Choice.size()) {
-          return true;
+        if (Choice.size() == Value.size()) {
+          while (Same < Value.size() && Choice[Same] == Value[Same]) {
+            ++Same;
+          }
+          if (Same == Value.size()) {
+            return true;
+          }
         }
       }
       return false;
