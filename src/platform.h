@@ -184,6 +184,11 @@ class Dos_Text {
   size_t Length = 0;
 };
 
+// Whether Letter makes a name a path on this system: a slash or a backslash, and
+// on Windows a colon too, which names a drive (C:GAME) or a stream of another
+// file (GAME:STREAM) there.
+bool Is_Path_Character(char Letter);
+
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
 // Both writes below run whole or not at all as far as the run is concerned: a

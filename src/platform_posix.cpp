@@ -310,6 +310,10 @@ void Platform_Init() {
   Set_Handler(SIGCONT, On_Continue);
 }
 
+bool Is_Path_Character(char Letter) {
+  return Letter == '/' || Letter == '\\';
+}
+
 bool Is_Directory(const char* Name) {
   struct stat Status;
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);

@@ -57,7 +57,7 @@ bool Is_Device_Name(const char* Name) {
     --Length;
   }
   Base[Length] = '\0';
-  for (const char* Device : {"CON", "PRN", "AUX", "NUL"}) {
+  for (const char* Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (std::strcmp(Base, Device) == 0) {
       return true;
     }
@@ -143,6 +143,10 @@ void Platform_Init() {
   Process_Id = GetCurrentProcessId();
   InitializeCriticalSection(&File_Lock);
   SetConsoleCtrlHandler(End_Run, TRUE);
+}
+
+bool Is_Path_Character(char Letter) {
+  return Letter == '/' || Letter == '\\' || Letter == ':';
 }
 
 bool Is_Directory(const char* Name) {

@@ -769,7 +769,9 @@ def start_wine(exe=BINARY):
 def main():
     if WINE:
         start_wine()
-    table = [(case.name, lambda case=case: run_case(case)) for case in CASES]
+    system = "windows" if WINE else "posix"
+    table = [(case.name, lambda case=case: run_case(case)) for case in CASES
+             if case.system in ("", system)]
     others = []
     if THREADS_SANITIZED:
         # What runs on several threads; a terminal's signals reach a process
