@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform.h"
 
@@ -28,9 +29,11 @@ volatile std::sig_atomic_t Holding_Signals = 0;
 volatile std::sig_atomic_t Held_Signal = 0;
 
 // The terminal while the question waits for its key: the settings to give back,
-// and whether single-key mode is on now. Plain static storage, so the handlers
-// touch nothing but async-signal-safe state.
+// the single-key settings that took their place, and whether those are on the
+// terminal now. Plain static storage, so the handlers touch nothing but
+// async-signal-safe state.
 struct termios Saved_Terminal;
+struct termios Single_Key_Terminal;
 volatile std::sig_atomic_t Awaiting_Key = 0;
 volatile std::sig_atomic_t Terminal_Changed = 0;
 
@@ -80,35 +83,105 @@ void Set_Signal_Blocked(int Signal, bool Blocked) {
   sigprocmask(Blocked ? SIG_BLOCK : SIG_UNBLOCK, &Set, nullptr);
 }
 
+// Whether the run is in the terminal's foreground, where the terminal is its
+// own; in the background it is the shell's, in the shell's settings of the
+// moment (its line editor's, say).
+bool In_Foreground() {
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+void Do_Nothing(int) {}
+
+// Sets the terminal, but only in the foreground. Should the run be sent to the
+// background meanwhile, the system refuses the change: with SIGTTOU caught, and
+// no restart, the call fails rather than stopping the run, so that a kill
+// still ends it. Safe in a handler.
+bool Set_Terminal_In_Foreground(const struct termios& Settings) {
+  struct sigaction Refuse = {};
+  Refuse.sa_handler = Do_Nothing;
+  sigemptyset(&Refuse.sa_mask);
+  struct sigaction Before;
+  sigaction(SIGTTOU, &Refuse, &Before);
+  sigset_t Refusal;
+  sigset_t Mask_Before;
+  sigemptyset(&Refusal);
+  sigaddset(&Refusal, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &Refusal, &Mask_Before);
+  bool Set = In_Foreground() && tcsetattr(STDIN_FILENO, TCSANOW, &Settings) == 0;
+  sigprocmask(SIG_SETMASK, &Mask_Before, nullptr);
+  sigaction(SIGTTOU, &Before, nullptr);
+  return Set;
+}
+
+bool Same_Settings(const struct termios& One, const struct termios& Other) {
+  return One.c_iflag == Other.c_iflag && One.c_oflag == Other.c_oflag &&
+         One.c_cflag == Other.c_cflag && One.c_lflag == Other.c_lflag &&
+         std::memcmp(One.c_cc, Other.c_cc, sizeof One.c_cc) == 0;
+}
+
+// Whether the terminal still holds the single-key settings the run put there:
+// a shell gives the terminal its own settings when the run stops.
+bool Single_Key_Mode_Is_On() {
+  struct termios Now;
+  return Terminal_Changed && tcgetattr(STDIN_FILENO, &Now) == 0 &&
+         Same_Settings(Now, Single_Key_Terminal);
+}
+
 // Single-key mode: no line editing, each byte delivered as it comes. The terminal
-// still echoes, and Ctrl-C and Ctrl-Z still send their signals.
+// still echoes, and Ctrl-C and Ctrl-Z still send their signals. Only in the
+// foreground, from the settings the terminal has there, which are the ones to
+// give back; in the background nothing is read or changed, and the run is
+// stopped by the system until it is in the foreground, where the continue comes
+// here again. TCSANOW keeps what was typed ahead.
 void Enter_Single_Key_Mode() {
-  struct termios Single_Key = Saved_Terminal;
+  struct termios Now;
+  if (Terminal_Changed || !In_Foreground() || tcgetattr(STDIN_FILENO, &Now) != 0) {
+    return;
+  }
+  struct termios Single_Key = Now;
   Single_Key.c_lflag &= static_cast<tcflag_t>(~ICANON);
   Single_Key.c_cc[VMIN] = 1;
   Single_Key.c_cc[VTIME] = 0;
-  Terminal_Changed = 1;
-  // TCSANOW keeps what was typed ahead. From the background this stops the run
-  // (SIGTTOU) until it is brought to the foreground, as job control wants.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &Single_Key) != 0) {
-    Terminal_Changed = 0;
+  if (Set_Terminal_In_Foreground(Single_Key)) {
+    Saved_Terminal = Now;
+    // As the terminal holds them, which may differ in bits it does not keep.
+    if (tcgetattr(STDIN_FILENO, &Single_Key_Terminal) != 0) {
+      Single_Key_Terminal = Single_Key;
+    }
+    Terminal_Changed = 1;
   }
 }
 
-// Gives the terminal its settings back. Called from the handlers too; it never
-// stops the run, even from the background.
+// Gives the terminal its settings back, but only over the run's own: never from
+// the background, and never over settings a shell has put there meanwhile.
+// Called from the handlers too; it never stops the run.
 void Restore_Terminal() {
-  if (Terminal_Changed) {
-    sigset_t Stop_For_Terminal;
-    sigset_t Before;
-    sigemptyset(&Stop_For_Terminal);
-    sigaddset(&Stop_For_Terminal, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &Stop_For_Terminal, &Before);
-    tcsetattr(STDIN_FILENO, TCSANOW, &Saved_Terminal);
-    sigprocmask(SIG_SETMASK, &Before, nullptr);
-    Terminal_Changed = 0;
+  if (Single_Key_Mode_Is_On()) {
+    Set_Terminal_In_Foreground(Saved_Terminal);
   }
+  Terminal_Changed = 0;
 }
+
+// Holds back the handlers that change the terminal while the run itself does.
+class Terminal_Handlers_Held {
+ public:
+  Terminal_Handlers_Held() {
+    sigset_t Held;
+    sigemptyset(&Held);
+    for (int Signal : Terminating_Signals) {
+      sigaddset(&Held, Signal);
+    }
+    sigaddset(&Held, SIGTSTP);
+    sigaddset(&Held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &Held, &Before);
+  }
+  Terminal_Handlers_Held(const Terminal_Handlers_Held&) = delete;
+  Terminal_Handlers_Held& operator=(const Terminal_Handlers_Held&) = delete;
+  ~Terminal_Handlers_Held() { sigprocmask(SIG_SETMASK, &Before, nullptr); }
+
+ private:
+  sigset_t Before;
+};
 
 // Ends the process by Signal, as if it had not been caught (or, for SIGTSTP,
 // stops it until it is continued).
@@ -142,13 +215,15 @@ void On_Stop(int) {
   errno = Saved_Errno;
 }
 
-// Continued at the question: single-key mode again, with the settings the
-// terminal has now, but only in the foreground, where the terminal is the run's.
+// Continued at the question: single-key mode again, in the foreground. Unless
+// the run was stopped where no handler saw it (SIGSTOP) and the terminal still
+// holds its single-key settings, the settings the terminal has now are the
+// shell's, and the ones to give back.
 void On_Continue(int) {
   int Saved_Errno = errno;
-  if (Awaiting_Key && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-    if (!Terminal_Changed) {
-      tcgetattr(STDIN_FILENO, &Saved_Terminal);
+  if (Awaiting_Key) {
+    if (!Single_Key_Mode_Is_On()) {
+      Terminal_Changed = 0;
     }
     Enter_Single_Key_Mode();
   }
@@ -341,18 +416,25 @@ int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.
   static const bool Input_Is_Terminal = isatty(STDIN_FILENO) != 0;
-  bool Terminal = Input_Is_Terminal && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0;
-  if (Terminal) {
+  if (Input_Is_Terminal) {
     Awaiting_Key = 1;
+    // From the background the system stops the run here (SIGTTOU), as any job
+    // that wants its terminal, until it is in the foreground: the question then
+    // shows where it can be answered. Nothing is read or changed meanwhile.
+    tcdrain(STDIN_FILENO);
+    Terminal_Handlers_Held Held;
     Enter_Single_Key_Mode();
   }
   std::fflush(stdout);
   int Key = Read_Byte();
-  if (Terminal && Key != EOF && Read_Rest_Of_Key(Key)) {
-    Key = 0;
+  if (Input_Is_Terminal) {
+    if (Key != EOF && Read_Rest_Of_Key(Key)) {
+      Key = 0;
+    }
+    Terminal_Handlers_Held Held;
+    Awaiting_Key = 0;
+    Restore_Terminal();
   }
-  Awaiting_Key = 0;
-  Restore_Terminal();
   return Key;
 }
 

@@ -118,9 +118,11 @@ def start_on_terminal(scratch, args):
 
 
 def read_until(master, wanted, seconds=10):
+    """Reads until wanted, bytes or a compiled pattern, is in what was read."""
+    found = wanted.search if isinstance(wanted, re.Pattern) else (lambda seen: wanted in seen)
     seen = b""
     deadline = time.monotonic() + seconds
-    while wanted not in seen:
+    while not found(seen):
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([master], [], [], left)[0]:
             raise AssertionError(f"waited for {wanted!r}, saw {seen!r}")
@@ -131,7 +133,7 @@ def read_until(master, wanted, seconds=10):
         if not chunk:
             break
         seen += chunk
-    if wanted not in seen:
+    if not found(seen):
         raise AssertionError(f"waited for {wanted!r}, saw {seen!r}")
     return seen
 
@@ -227,10 +229,11 @@ def test_key_of_several_bytes_is_one_answer():
 class Shell:
     """An interactive bash on a pseudo-terminal, with job control, as a person has
     it; without line editing, so that the terminal's settings at its prompt are
-    the user's own."""
+    the user's own, unless editing is asked for: then its line editor holds the
+    terminal in a mode of its own at every prompt, as a person's shell does."""
     PROMPT = b"PROMPT$ "
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, editing=False):
         self.master, self.slave = pty.openpty()
 
         def make_controlling():
@@ -239,7 +242,8 @@ class Shell:
 
         env = dict(os.environ, PS1=self.PROMPT.decode(), TERM="dumb")
         self.process = subprocess.Popen(
-            ["bash", "--norc", "--noprofile", "--noediting", "-i"], cwd=scratch,
+            ["bash", "--norc", "--noprofile", *([] if editing else ["--noediting"]),
+             "-i"], cwd=scratch,
             stdin=self.slave, stdout=self.slave, stderr=self.slave,
             preexec_fn=make_controlling, env=env)
         read_until(self.master, self.PROMPT)
@@ -252,6 +256,12 @@ class Shell:
     def status(self):
         seen = self.type(b"echo \"status=[$?]\"\n", self.PROMPT)
         return int(re.search(rb"status=\[(\d+)\]", seen).group(1))
+
+    def settings_for_commands(self):
+        """The terminal's settings as a command run from the prompt has them."""
+        shown = re.compile(rb"stty=\[([^]$]+)\]\r\n.*" + re.escape(self.PROMPT), re.S)
+        seen = self.type(b"echo \"stty=[$(stty -g)]\"\n", shown)
+        return shown.search(seen).group(1)
 
     def close(self):
         os.write(self.master, b"exit\nexit\n")
@@ -286,6 +296,49 @@ def test_ctrl_z_and_fg_at_question():
             check("terminal after the run", termios.tcgetattr(shell.slave),
                   shell.settings)
             check("files", listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+        finally:
+            shell.close()
+    finally:
+        remove(scratch)
+
+
+def test_question_from_the_background_leaves_the_terminal_to_the_shell():
+    """romforge GAME & over an existing GAME.VCS, at the prompt of a shell whose
+    line editor holds the terminal in its own mode: killed at any moment, or
+    brought to the foreground and answered, again and again, the run leaves the
+    terminal exactly as the shell had it; it asks once in the foreground, and
+    its key is echoed."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    path = os.path.join(scratch, "GAME.VCS")
+    try:
+        shell = Shell(scratch, editing=True)
+        try:
+            before = shell.settings_for_commands()
+            start = BINARY.encode() + b" GAME &\n"
+            for attempt in range(24):
+                shell.type(start, Shell.PROMPT)
+                time.sleep(attempt % 8 * 0.004)  # before, at and after the question
+                shell.type(b"kill %1\n", Shell.PROMPT)
+                shell.type(b"wait\n", Shell.PROMPT)
+                check(f"killed, attempt {attempt}: terminal",
+                      shell.settings_for_commands(), before)
+                check(f"killed, attempt {attempt}: file", listing(scratch)["GAME.VCS"],
+                      OLD)
+            for attempt in range(8):
+                shell.type(start, Shell.PROMPT)
+                time.sleep(attempt * 0.004)
+                shell.type(b"fg\n", ASK)  # asked in the foreground only
+                wait_until(
+                    lambda: termios.tcgetattr(shell.slave)[3] & termios.ICANON == 0,
+                    "single-key mode in the foreground")
+                seen = shell.type(b"y", Shell.PROMPT)
+                check(f"in the foreground, attempt {attempt}: echoed key", seen[:1], b"y")
+                check(f"in the foreground, attempt {attempt}: terminal",
+                      shell.settings_for_commands(), before)
+                check(f"in the foreground, attempt {attempt}: file",
+                      listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+                with open(path, "wb") as f:
+                    f.write(OLD)
         finally:
             shell.close()
     finally:
