@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform.h"
@@ -302,6 +304,40 @@ bool Read_Rest_Of_Key(int First) {
   return Several || Following > 0;
 }
 
+// What the run must still say on standard error when it ends: why a file could
+// not be replaced, a file it could not remove. Said at the exit, after the
+// message that ends the run, so that the two read in order.
+char End_Note[1024];
+size_t End_Note_Length = 0;
+
+void Say_End_Note() {
+  std::fflush(stdout);
+  // The message before it ends without a line end; where both go to the same
+  // place, the note starts a line of its own.
+  struct stat Output;
+  struct stat Error;
+  if (fstat(STDOUT_FILENO, &Output) == 0 && fstat(STDERR_FILENO, &Error) == 0 &&
+      Output.st_dev == Error.st_dev && Output.st_ino == Error.st_ino) {
+    std::fputc('\n', stderr);
+  }
+  std::fputs(End_Note, stderr);
+}
+
+[[gnu::format(printf, 1, 2)]] void Add_End_Note(const char* Format, ...) {
+  if (End_Note_Length == 0) {
+    std::atexit(Say_End_Note);
+  }
+  va_list Args;
+  va_start(Args, Format);
+  int Length = std::vsnprintf(End_Note + End_Note_Length,
+                              sizeof End_Note - End_Note_Length, Format, Args);
+  va_end(Args);
+  if (Length > 0) {
+    End_Note_Length =
+        std::min(End_Note_Length + static_cast<size_t>(Length), sizeof End_Note - 1);
+  }
+}
+
 // The identity of a file, to tell whether a name still holds it.
 struct File_Identity {
   dev_t Device = 0;
@@ -323,8 +359,12 @@ File_Identity Identity_Of(int File) {
 void Remove_Own_File(const char* Name, const File_Identity& Made) {
   struct stat Status;
   if (Made.Known && lstat(Name, &Status) == 0 && Status.st_dev == Made.Device &&
-      Status.st_ino == Made.Inode) {
-    unlink(Name);
+      Status.st_ino == Made.Inode && unlink(Name) != 0) {
+    // An append-only folder, say: the torn file stays, and the user must know.
+    Add_End_Note(
+        "romforge: '%s' is left behind incomplete: the folder does not let romforge "
+        "remove it\n",
+        Name);
   }
 }
 

@@ -434,6 +434,63 @@ def test_write_failure_in_batch_keeps_earlier_files():
         remove(scratch)
 
 
+def append_only(scratch):
+    """Makes scratch a folder where files can be made but not removed, or skips
+    where the file system or the user cannot."""
+    try:
+        run = subprocess.run(["chattr", "+a", scratch], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    except FileNotFoundError:
+        raise Skipped("needs chattr")
+    if run.returncode != 0:
+        raise Skipped("chattr +a fails here: " + run.stderr.decode().strip())
+
+
+def test_what_an_append_only_folder_keeps_is_named():
+    """Where the folder lets the run make files but not remove them, the file it
+    could not remove is named on standard error after the message: a new file
+    and the temporary file of a replacement, each cut by a size limit, and the
+    whole temporary file of a replacement that cannot take the old name (there a
+    name cannot be replaced). The old file is kept. With standard error on
+    standard output, the name stands on a line of its own."""
+    text = vcs(**GAME_VALUES)
+    for what, old, limit, one_stream in [("a new file", None, 1000, False),
+                                         ("a new file, one stream", None, 1000, True),
+                                         ("a replacement", OLD, 1000, False),
+                                         ("a replacement, no limit", OLD, None, False)]:
+        files = dict({"ROMFORGE.CFG": GAME_DB}, **({"GAME.VCS": old} if old else {}))
+        scratch = lay(files)
+        try:
+            append_only(scratch)
+
+            def limit_file_size():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                if limit:
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+            process = subprocess.Popen(
+                [BINARY, "GAME"], cwd=scratch, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT if one_stream else subprocess.PIPE,
+                preexec_fn=limit_file_size)
+            out, err = process.communicate(b"Y" if old else b"", timeout=30)
+            left = "GAME.VCS" if old is None else f".romforge-{process.pid}.tmp"
+            message = (ASK if old else b"") + b"Could not write file 'GAME.VCS'."
+            note = (b"romforge: '" + left.encode() + b"' is left behind incomplete: "
+                    b"the folder does not let romforge remove it\n")
+            if one_stream:
+                check(f"{what}: standard output", out, message + b"\n" + note)
+            else:
+                check(f"{what}: standard output", out, message)
+                check(f"{what}: standard error", err, note)
+            check(f"{what}: exit status", process.returncode, 1)
+            check(f"{what}: files", listing(scratch),
+                  dict(files, **{left: text[:limit] if limit else text}))
+        finally:
+            subprocess.run(["chattr", "-a", scratch], stderr=subprocess.DEVNULL)
+            remove(scratch)
+
+
 def test_link_is_replaced_not_its_target():
     scratch = lay({"ROMFORGE.CFG": GAME_DB, "target.txt": OLD})
     try:
