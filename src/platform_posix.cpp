@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform.h"
 
@@ -368,6 +372,79 @@ void Remove_Own_File(const char* Name, const File_Identity& Made) {
   }
 }
 
+#if defined(__linux__)
+// Whether File holds the attribute with that value already, as a new file may
+// (a security label given by the folder, say) where the run may not set it.
+bool Holds_Attribute(int File, const char* Attribute, const char* Value, size_t Size) {
+  int Saved_Errno = errno;
+  std::vector<char> Held(Size + 1);
+  ssize_t Length = fgetxattr(File, Attribute, Held.data(), Held.size());
+  bool Holds = Length >= 0 && static_cast<size_t>(Length) == Size &&
+               std::memcmp(Held.data(), Value, Size) == 0;
+  errno = Saved_Errno;
+  return Holds;
+}
+#endif
+
+// Gives the new file To the extended attributes of the file Name, its access
+// control list among them, as cp --preserve=xattr does; false, with the reason
+// noted, when one cannot be copied. One system call for a file that has none,
+// as most have.
+bool Copy_Extended_Attributes(const char* Name, int To) {
+#if defined(__linux__)
+  static std::vector<char> Names(1024);
+  static std::vector<char> Value(1024);
+  // Reads into Buffer what Get gives, with Buffer made larger while it is too
+  // small for it.
+  auto Get_Grown = [](std::vector<char>& Buffer, auto Get) {
+    ssize_t Length;
+    while ((Length = Get(Buffer.data(), Buffer.size())) < 0 && errno == ERANGE) {
+      ssize_t Needed = Get(nullptr, 0);
+      if (Needed < 0) {
+        return Needed;
+      }
+      Buffer.resize(static_cast<size_t>(Needed) + 1024);
+    }
+    return Length;
+  };
+  ssize_t Length = Get_Grown(Names, [Name](char* Buffer, size_t Size) {
+    return llistxattr(Name, Buffer, Size);
+  });
+  if (Length < 0) {
+    if (errno == ENOTSUP) {  // a file system without them: there are none
+      return true;
+    }
+    Add_End_Note(
+        "romforge: the extended attributes of '%s' could not be read (%s), so it "
+        "is kept as it was\n",
+        Name, std::strerror(errno));
+    return false;
+  }
+  for (const char* Attribute = Names.data(); Attribute < Names.data() + Length;
+       Attribute += std::strlen(Attribute) + 1) {
+    ssize_t Size = Get_Grown(Value, [Name, Attribute](char* Buffer, size_t Capacity) {
+      return lgetxattr(Name, Attribute, Buffer, Capacity);
+    });
+    if (Size < 0 && errno == ENODATA) {  // removed meanwhile
+      continue;
+    }
+    if (Size < 0 ||
+        (fsetxattr(To, Attribute, Value.data(), static_cast<size_t>(Size), 0) != 0 &&
+         !Holds_Attribute(To, Attribute, Value.data(), static_cast<size_t>(Size)))) {
+      Add_End_Note(
+          "romforge: the extended attribute %s of '%s' could not be copied (%s), so "
+          "it is kept as it was\n",
+          Attribute, Name, std::strerror(errno));
+      return false;
+    }
+  }
+#else
+  (void)Name;
+  (void)To;
+#endif
+  return true;
+}
+
 bool Write_All(int File, std::string_view Data) {
   const char* Next = Data.data();
   size_t Left = Data.size();
@@ -494,11 +571,13 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   mode_t Mode = 0666 & ~Process.Umask;
   struct stat Old;
   bool Keeps_Owner = false;  // another's file, replaced by the superuser
+  bool Replaces_Regular_File = false;
   if (lstat(Name, &Old) == 0) {
     if (S_ISDIR(Old.st_mode)) {
       return Write_Result::Open_Failed;
     }
     if (S_ISREG(Old.st_mode)) {
+      Replaces_Regular_File = true;
       // A file we may not write stays as it is, as if opened for writing. The
       // superuser may write any file, so the check is spared there.
       if (!Process.Is_Superuser() && access(Name, W_OK) != 0) {
@@ -531,6 +610,8 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   // narrows what open gives, and a replaced file keeps its own bits.
   bool Ok = !Keeps_Owner || fchown(File, Old.st_uid, Old.st_gid) == 0;
   Ok = Ok && ((Mode & Process.Umask) == 0 || fchmod(File, Mode) == 0);
+  // After the mode, which would else set the mask of the access control list.
+  Ok = Ok && (!Replaces_Regular_File || Copy_Extended_Attributes(Name, File));
   File_Identity Made;
   Write_Result Result = Fill_Created_File(File, Temporary, Data, Made, Ok);
   if (Result == Write_Result::Written && rename(Temporary, Name) != 0) {

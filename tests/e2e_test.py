@@ -491,6 +491,76 @@ def test_what_an_append_only_folder_keeps_is_named():
             remove(scratch)
 
 
+def test_replaced_file_keeps_its_access_control_list_and_attributes():
+    """A file whose access control list lets a named user write and its group
+    only read, with an extended attribute: replaced under any umask, it keeps
+    the list, the attribute and its mode."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    path = os.path.join(scratch, "GAME.VCS")
+    try:
+        os.chmod(path, 0o640)
+        try:
+            acl = subprocess.run(["setfacl", "-m", "u:nobody:rw", path],
+                                 stderr=subprocess.PIPE)
+            os.setxattr(path, "user.romforge", b"kept")
+        except FileNotFoundError:
+            raise Skipped("needs setfacl")
+        except OSError as error:
+            raise Skipped(f"no extended attributes here: {error}")
+        if acl.returncode != 0:
+            raise Skipped("no access control lists here: " + acl.stderr.decode().strip())
+        attributes = {name: os.getxattr(path, name) for name in os.listxattr(path)}
+        check("attributes laid", sorted(attributes),
+              ["system.posix_acl_access", "user.romforge"])
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        for umask in (0o022, 0o077):
+            run = subprocess.run([BINARY, "GAME"], cwd=scratch, input=b"Y",
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 timeout=30, preexec_fn=lambda u=umask: os.umask(u))
+            check(f"umask {umask:o}: standard output", run.stdout,
+                  ASK + created("GAME.VCS") + b"\n")
+            check(f"umask {umask:o}: standard error", run.stderr, b"")
+            check(f"umask {umask:o}: attributes",
+                  {name: os.getxattr(path, name) for name in os.listxattr(path)},
+                  attributes)
+            check(f"umask {umask:o}: mode", stat.S_IMODE(os.stat(path).st_mode), mode)
+            check(f"umask {umask:o}: files", listing(scratch),
+                  {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
+def test_attribute_that_cannot_be_copied_keeps_the_old_file():
+    """Replacing a file of its own with an attribute only the superuser may set
+    (security.*), a user's run cannot give the new file all the old one has: the
+    old file is kept, no temporary file stays, and standard error says why."""
+    if not IS_ROOT:
+        raise Skipped("needs the superuser to give the file such an attribute")
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    path = os.path.join(scratch, "GAME.VCS")
+    binary, become = as_nobody()
+    try:
+        os.chmod(scratch, 0o777)
+        os.chown(path, NOBODY, NOBODY)
+        try:
+            os.setxattr(path, "security.romforge", b"kept")
+        except OSError as error:
+            raise Skipped(f"no security attributes here: {error}")
+        run = subprocess.run([binary, "GAME"], cwd=scratch, input=b"Y",
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             preexec_fn=become, timeout=30)
+        check("standard output", run.stdout, ASK + b"Could not write file 'GAME.VCS'.")
+        check("standard error", run.stderr,
+              b"romforge: the extended attribute security.romforge of 'GAME.VCS' could "
+              b"not be copied (Operation not permitted), so it is kept as it was\n")
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+        check("the attribute", os.getxattr(path, "security.romforge"), b"kept")
+    finally:
+        remove(scratch)
+        remove(os.path.dirname(binary))
+
+
 def test_link_is_replaced_not_its_target():
     scratch = lay({"ROMFORGE.CFG": GAME_DB, "target.txt": OLD})
     try:
