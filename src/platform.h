@@ -189,6 +189,12 @@ class Dos_Text {
 // file (GAME:STREAM) there.
 bool Is_Path_Character(char Letter);
 
+// A key for a file's name such that two names are one file on a file system
+// that ignores case, as Windows and macOS have them, exactly when their keys are
+// equal: a name of valid UTF-8 is folded by the system's own case mapping for
+// every letter, any other name for the letters a to z only.
+std::string File_Name_Key(std::string_view Name);
+
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
 // Both writes below run whole or not at all as far as the run is concerned: a
