@@ -93,9 +93,11 @@ void Set_Signal_Blocked(int Signal, bool Blocked) {
 
 // Whether the run is in the terminal's foreground, where the terminal is its
 // own; in the background it is the shell's, in the shell's settings of the
-// moment (its line editor's, say).
+// moment (its line editor's, say). A terminal that is not the run's controlling
+// terminal has no background.
 bool In_Foreground() {
-  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+  pid_t Foreground = tcgetpgrp(STDIN_FILENO);
+  return Foreground == getpgrp() || (Foreground < 0 && errno == ENOTTY);
 }
 
 void Do_Nothing(int) {}

@@ -155,6 +155,29 @@ def test_terminal_key_without_enter():
         remove(scratch)
 
 
+def test_terminal_that_is_not_the_controlling_one_takes_one_key():
+    """A terminal on standard input that is not the run's controlling terminal
+    has no foreground or background: one key answers there too."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    master, slave = pty.openpty()
+    try:
+        before = termios.tcgetattr(slave)
+        process = subprocess.Popen([BINARY, "GAME"], cwd=scratch, stdin=slave,
+                                   stdout=slave, stderr=slave, start_new_session=True)
+        read_until(master, b"Overwrite? (Y-N):")
+        wait_until(lambda: termios.tcgetattr(slave)[3] & termios.ICANON == 0,
+                   "single-key mode")
+        os.write(master, b"y")
+        read_until(master, b"was created.")
+        check("exit status", process.wait(timeout=10), 0)
+        check("terminal settings", termios.tcgetattr(slave), before)
+        check("files", listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+    finally:
+        os.close(master)
+        os.close(slave)
+        remove(scratch)
+
+
 def interrupted_at_question(send):
     scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
     try:
