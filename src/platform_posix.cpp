@@ -45,13 +45,15 @@ struct termios Single_Key_Terminal;
 volatile std::sig_atomic_t Awaiting_Key = 0;
 volatile std::sig_atomic_t Terminal_Changed = 0;
 
-// What the replacing of files needs to know of the process, asked once, when
-// the first file is replaced: none of it changes during a run.
+// What the replacing of files needs to know of the process and its folder,
+// asked once, when the first file is replaced: none of it changes during a run.
 struct Process_Facts {
   mode_t Umask;
   long Process_Id;
   uid_t User;
   gid_t Group;
+  // Whether the folder gives each new file an access control list of its own.
+  bool Folder_Lends_Acl;
   bool Is_Superuser() const { return User == 0; }
 };
 
@@ -59,7 +61,13 @@ const Process_Facts& Facts() {
   static const Process_Facts Facts = [] {
     mode_t Umask = umask(0);
     umask(Umask);
-    return Process_Facts{Umask, static_cast<long>(getpid()), geteuid(), getegid()};
+#if defined(__linux__)
+    bool Lends_Acl = getxattr(".", "system.posix_acl_default", nullptr, 0) >= 0;
+#else
+    bool Lends_Acl = false;
+#endif
+    return Process_Facts{Umask, static_cast<long>(getpid()), geteuid(), getegid(),
+                         Lends_Acl};
   }();
   return Facts;
 }
@@ -377,6 +385,8 @@ void Remove_Own_File(const char* Name, const File_Identity& Made) {
 }
 
 #if defined(__linux__)
+constexpr char Acl_Attribute[] = "system.posix_acl_access";
+
 // Whether File holds the attribute with that value already, as a new file may
 // (a security label given by the folder, say) where the run may not set it.
 bool Holds_Attribute(int File, const char* Attribute, const char* Value, size_t Size) {
@@ -388,13 +398,23 @@ bool Holds_Attribute(int File, const char* Attribute, const char* Value, size_t 
   errno = Saved_Errno;
   return Holds;
 }
+
+// Notes why the replacement of Name fails: Attribute could not be copied.
+bool Not_Copied(const char* Attribute, const char* Name) {
+  Add_End_Note(
+      "romforge: the extended attribute %s of '%s' could not be copied (%s), so it is "
+      "kept as it was\n",
+      Attribute, Name, std::strerror(errno));
+  return false;
+}
 #endif
 
 // Gives the new file To the extended attributes of the file Name, its access
 // control list among them, as cp --preserve=xattr does; false, with the reason
 // noted, when one cannot be copied. One system call for a file that has none,
-// as most have.
-bool Copy_Extended_Attributes(const char* Name, int To) {
+// as most have, but in a folder that gave the new file an access control list
+// the old one lacks: that one goes, and Mode, which it narrowed, comes back.
+bool Copy_Extended_Attributes(const char* Name, int To, mode_t Mode) {
 #if defined(__linux__)
   static std::vector<char> Names(1024);
   static std::vector<char> Value(1024);
@@ -424,8 +444,10 @@ bool Copy_Extended_Attributes(const char* Name, int To) {
         Name, std::strerror(errno));
     return false;
   }
+  bool Copied_Acl = false;
   for (const char* Attribute = Names.data(); Attribute < Names.data() + Length;
        Attribute += std::strlen(Attribute) + 1) {
+    Copied_Acl = Copied_Acl || std::strcmp(Attribute, Acl_Attribute) == 0;
     ssize_t Size = Get_Grown(Value, [Name, Attribute](char* Buffer, size_t Capacity) {
       return lgetxattr(Name, Attribute, Buffer, Capacity);
     });
@@ -435,16 +457,18 @@ bool Copy_Extended_Attributes(const char* Name, int To) {
     if (Size < 0 ||
         (fsetxattr(To, Attribute, Value.data(), static_cast<size_t>(Size), 0) != 0 &&
          !Holds_Attribute(To, Attribute, Value.data(), static_cast<size_t>(Size)))) {
-      Add_End_Note(
-          "romforge: the extended attribute %s of '%s' could not be copied (%s), so "
-          "it is kept as it was\n",
-          Attribute, Name, std::strerror(errno));
-      return false;
+      return Not_Copied(Attribute, Name);
     }
+  }
+  if (Facts().Folder_Lends_Acl && !Copied_Acl &&
+      ((fremovexattr(To, Acl_Attribute) != 0 && errno != ENODATA) ||
+       fchmod(To, Mode) != 0)) {
+    return Not_Copied(Acl_Attribute, Name);
   }
 #else
   (void)Name;
   (void)To;
+  (void)Mode;
 #endif
   return true;
 }
@@ -697,7 +721,7 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   bool Ok = !Keeps_Owner || fchown(File, Old.st_uid, Old.st_gid) == 0;
   Ok = Ok && ((Mode & Process.Umask) == 0 || fchmod(File, Mode) == 0);
   // After the mode, which would else set the mask of the access control list.
-  Ok = Ok && (!Replaces_Regular_File || Copy_Extended_Attributes(Name, File));
+  Ok = Ok && (!Replaces_Regular_File || Copy_Extended_Attributes(Name, File, Mode));
   File_Identity Made;
   Write_Result Result = Fill_Created_File(File, Temporary, Data, Made, Ok);
   if (Result == Write_Result::Written && rename(Temporary, Name) != 0) {

@@ -29,9 +29,9 @@ import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP, MISSING,
-                       NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE, THREE_FILES,
-                       created, db, problem, summary, vcs)
+from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP,
+                       MISSING, NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE,
+                       THREE_FILES, created, db, problem, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -119,7 +119,10 @@ def start_on_terminal(scratch, args):
 
 def read_until(master, wanted, seconds=10):
     """Reads until wanted, bytes or a compiled pattern, is in what was read."""
-    found = wanted.search if isinstance(wanted, re.Pattern) else (lambda seen: wanted in seen)
+    if isinstance(wanted, re.Pattern):
+        found = wanted.search
+    else:
+        found = lambda seen: wanted in seen
     seen = b""
     deadline = time.monotonic() + seconds
     while not found(seen):
@@ -355,7 +358,8 @@ def test_question_from_the_background_leaves_the_terminal_to_the_shell():
                     lambda: termios.tcgetattr(shell.slave)[3] & termios.ICANON == 0,
                     "single-key mode in the foreground")
                 seen = shell.type(b"y", Shell.PROMPT)
-                check(f"in the foreground, attempt {attempt}: echoed key", seen[:1], b"y")
+                check(f"in the foreground, attempt {attempt}: echoed key", seen[:1],
+                      b"y")
                 check(f"in the foreground, attempt {attempt}: terminal",
                       shell.settings_for_commands(), before)
                 check(f"in the foreground, attempt {attempt}: file",
@@ -549,6 +553,46 @@ def test_replaced_file_keeps_its_access_control_list_and_attributes():
             check(f"umask {umask:o}: mode", stat.S_IMODE(os.stat(path).st_mode), mode)
             check(f"umask {umask:o}: files", listing(scratch),
                   {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
+def test_replacement_keeps_the_old_files_access_control_list_not_the_folders():
+    """In a folder whose default access control list would give each new file a
+    list that lets nobody write: a file without a list of its own stays without
+    one and keeps its mode, and a file with one keeps its own."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "BARE.VCS": OLD, "OWN.VCS": OLD})
+    try:
+        for command in (["setfacl", "-d", "-m", "u:nobody:rw", scratch],
+                        ["setfacl", "-m", "u:daemon:r",
+                         os.path.join(scratch, "OWN.VCS")]):
+            try:
+                run = subprocess.run(command, stderr=subprocess.PIPE)
+            except FileNotFoundError:
+                raise Skipped("needs setfacl")
+            if run.returncode != 0:
+                raise Skipped("no access control lists here: " +
+                              run.stderr.decode().strip())
+        database = db("BARE.BIN;Bare;", SECOND, "OWN.BIN;Own;", SECOND)
+        with open(os.path.join(scratch, "ROMFORGE.CFG"), "wb") as f:
+            f.write(database)
+        os.chmod(os.path.join(scratch, "BARE.VCS"), 0o640)
+
+        def attributes(name):
+            path = os.path.join(scratch, name)
+            return ({key: os.getxattr(path, key) for key in os.listxattr(path)},
+                    stat.S_IMODE(os.stat(path).st_mode))
+
+        before = {name: attributes(name) for name in ("BARE.VCS", "OWN.VCS")}
+        check("laid", (before["BARE.VCS"][0], "system.posix_acl_access" in
+                       before["OWN.VCS"][0]), ({}, True))
+        run = subprocess.run([BINARY, "-a"], cwd=scratch, input=b"YY",
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        check("standard output", run.stdout,
+              ASK + created("BARE.VCS") + ASK + created("OWN.VCS") + DONE)
+        check("standard error", run.stderr, b"")
+        for name in ("BARE.VCS", "OWN.VCS"):
+            check(f"{name}: attributes and mode", attributes(name), before[name])
     finally:
         remove(scratch)
 
