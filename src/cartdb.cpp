@@ -1,5 +1,6 @@
 #include "cartdb.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -88,8 +89,7 @@ size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
 }
 
 bool Holds_Path(std::string_view filename) {
-  return std::memchr(filename.data(), '/', filename.size()) != nullptr ||
-         std::memchr(filename.data(), '\\', filename.size()) != nullptr;
+  return std::any_of(filename.begin(), filename.end(), Is_Path_Character);
 }
 
 std::string_view Base_Name(std::string_view filename) {

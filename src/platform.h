@@ -45,6 +45,17 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries);
 // on Windows. For text that the user appends to such a file.
 std::string_view Native_Line_End();
 
+// Whether Letter makes a name a path on this system: a slash or a backslash, and
+// on Windows a colon too, which names a drive (C:GAME) or a stream of another
+// file (GAME:STREAM) there.
+bool Is_Path_Character(char Letter);
+
+// A key for a file's name such that two names are one file on a file system
+// that ignores case, as Windows and macOS have them, exactly when their keys are
+// equal: a name of valid UTF-8 is folded by the system's own case mapping for
+// every letter, any other name for the letters a to z only.
+std::string File_Name_Key(std::string_view Name);
+
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
 // Both writes below run whole or not at all as far as the run is concerned: a

@@ -2,16 +2,25 @@
 // the signal handling that keeps both whole when the run is interrupted.
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "dostext.h"
 #include "platform.h"
 
 namespace {
@@ -28,19 +37,23 @@ volatile std::sig_atomic_t Holding_Signals = 0;
 volatile std::sig_atomic_t Held_Signal = 0;
 
 // The terminal while the question waits for its key: the settings to give back,
-// and whether single-key mode is on now. Plain static storage, so the handlers
-// touch nothing but async-signal-safe state.
+// the single-key settings that took their place, and whether those are on the
+// terminal now. Plain static storage, so the handlers touch nothing but
+// async-signal-safe state.
 struct termios Saved_Terminal;
+struct termios Single_Key_Terminal;
 volatile std::sig_atomic_t Awaiting_Key = 0;
 volatile std::sig_atomic_t Terminal_Changed = 0;
 
-// What the replacing of files needs to know of the process, asked once, when
-// the first file is replaced: none of it changes during a run.
+// What the replacing of files needs to know of the process and its folder,
+// asked once, when the first file is replaced: none of it changes during a run.
 struct Process_Facts {
   mode_t Umask;
   unsigned long Process_Id;
   uid_t User;
   gid_t Group;
+  // Whether the folder gives each new file an access control list of its own.
+  bool Folder_Lends_Acl;
   bool Is_Superuser() const { return User == 0; }
 };
 
@@ -48,8 +61,13 @@ const Process_Facts& Facts() {
   static const Process_Facts Facts = [] {
     mode_t Umask = umask(0);
     umask(Umask);
-    return Process_Facts{Umask, static_cast<unsigned long>(getpid()), geteuid(),
-                         getegid()};
+#if defined(__linux__)
+    bool Lends_Acl = getxattr(".", "system.posix_acl_default", nullptr, 0) >= 0;
+#else
+    bool Lends_Acl = false;
+#endif
+    return Process_Facts{Umask, static_cast<unsigned long>(getpid()), geteuid(), getegid(),
+                         Lends_Acl};
   }();
   return Facts;
 }
@@ -81,35 +99,107 @@ void Set_Signal_Blocked(int Signal, bool Blocked) {
   sigprocmask(Blocked ? SIG_BLOCK : SIG_UNBLOCK, &Set, nullptr);
 }
 
+// Whether the run is in the terminal's foreground, where the terminal is its
+// own; in the background it is the shell's, in the shell's settings of the
+// moment (its line editor's, say). A terminal that is not the run's controlling
+// terminal has no background.
+bool In_Foreground() {
+  pid_t Foreground = tcgetpgrp(STDIN_FILENO);
+  return Foreground == getpgrp() || (Foreground < 0 && errno == ENOTTY);
+}
+
+void Do_Nothing(int) {}
+
+// Sets the terminal, but only in the foreground. Should the run be sent to the
+// background meanwhile, the system refuses the change: with SIGTTOU caught, and
+// no restart, the call fails rather than stopping the run, so that a kill
+// still ends it. Safe in a handler.
+bool Set_Terminal_In_Foreground(const struct termios& Settings) {
+  struct sigaction Refuse = {};
+  Refuse.sa_handler = Do_Nothing;
+  sigemptyset(&Refuse.sa_mask);
+  struct sigaction Before;
+  sigaction(SIGTTOU, &Refuse, &Before);
+  sigset_t Refusal;
+  sigset_t Mask_Before;
+  sigemptyset(&Refusal);
+  sigaddset(&Refusal, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &Refusal, &Mask_Before);
+  bool Set = In_Foreground() && tcsetattr(STDIN_FILENO, TCSANOW, &Settings) == 0;
+  sigprocmask(SIG_SETMASK, &Mask_Before, nullptr);
+  sigaction(SIGTTOU, &Before, nullptr);
+  return Set;
+}
+
+bool Same_Settings(const struct termios& One, const struct termios& Other) {
+  return One.c_iflag == Other.c_iflag && One.c_oflag == Other.c_oflag &&
+         One.c_cflag == Other.c_cflag && One.c_lflag == Other.c_lflag &&
+         std::memcmp(One.c_cc, Other.c_cc, sizeof One.c_cc) == 0;
+}
+
+// Whether the terminal still holds the single-key settings the run put there:
+// a shell gives the terminal its own settings when the run stops.
+bool Single_Key_Mode_Is_On() {
+  struct termios Now;
+  return Terminal_Changed && tcgetattr(STDIN_FILENO, &Now) == 0 &&
+         Same_Settings(Now, Single_Key_Terminal);
+}
+
 // Single-key mode: no line editing, each byte delivered as it comes. The terminal
-// still echoes, and Ctrl-C and Ctrl-Z still send their signals.
+// still echoes, and Ctrl-C and Ctrl-Z still send their signals. Only in the
+// foreground, from the settings the terminal has there, which are the ones to
+// give back; in the background nothing is read or changed, and the run is
+// stopped by the system until it is in the foreground, where the continue comes
+// here again. TCSANOW keeps what was typed ahead.
 void Enter_Single_Key_Mode() {
-  struct termios Single_Key = Saved_Terminal;
+  struct termios Now;
+  if (Terminal_Changed || !In_Foreground() || tcgetattr(STDIN_FILENO, &Now) != 0) {
+    return;
+  }
+  struct termios Single_Key = Now;
   Single_Key.c_lflag &= static_cast<tcflag_t>(~ICANON);
   Single_Key.c_cc[VMIN] = 1;
   Single_Key.c_cc[VTIME] = 0;
-  Terminal_Changed = 1;
-  // TCSANOW keeps what was typed ahead. From the background this stops the run
-  // (SIGTTOU) until it is brought to the foreground, as job control wants.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &Single_Key) != 0) {
-    Terminal_Changed = 0;
+  if (Set_Terminal_In_Foreground(Single_Key)) {
+    Saved_Terminal = Now;
+    // As the terminal holds them, which may differ in bits it does not keep.
+    if (tcgetattr(STDIN_FILENO, &Single_Key_Terminal) != 0) {
+      Single_Key_Terminal = Single_Key;
+    }
+    Terminal_Changed = 1;
   }
 }
 
-// Gives the terminal its settings back. Called from the handlers too; it never
-// stops the run, even from the background.
+// Gives the terminal its settings back, but only over the run's own: never from
+// the background, and never over settings a shell has put there meanwhile.
+// Called from the handlers too; it never stops the run.
 void Restore_Terminal() {
-  if (Terminal_Changed) {
-    sigset_t Stop_For_Terminal;
-    sigset_t Before;
-    sigemptyset(&Stop_For_Terminal);
-    sigaddset(&Stop_For_Terminal, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &Stop_For_Terminal, &Before);
-    tcsetattr(STDIN_FILENO, TCSANOW, &Saved_Terminal);
-    sigprocmask(SIG_SETMASK, &Before, nullptr);
-    Terminal_Changed = 0;
+  if (Single_Key_Mode_Is_On()) {
+    Set_Terminal_In_Foreground(Saved_Terminal);
   }
+  Terminal_Changed = 0;
 }
+
+// Holds back the handlers that change the terminal while the run itself does.
+class Terminal_Handlers_Held {
+ public:
+  Terminal_Handlers_Held() {
+    sigset_t Held;
+    sigemptyset(&Held);
+    for (int Signal : Terminating_Signals) {
+      sigaddset(&Held, Signal);
+    }
+    sigaddset(&Held, SIGTSTP);
+    sigaddset(&Held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &Held, &Before);
+  }
+  Terminal_Handlers_Held(const Terminal_Handlers_Held&) = delete;
+  Terminal_Handlers_Held& operator=(const Terminal_Handlers_Held&) = delete;
+  ~Terminal_Handlers_Held() { sigprocmask(SIG_SETMASK, &Before, nullptr); }
+
+ private:
+  sigset_t Before;
+};
 
 // Ends the process by Signal, as if it had not been caught (or, for SIGTSTP,
 // stops it until it is continued).
@@ -143,13 +233,15 @@ void On_Stop(int) {
   errno = Saved_Errno;
 }
 
-// Continued at the question: single-key mode again, with the settings the
-// terminal has now, but only in the foreground, where the terminal is the run's.
+// Continued at the question: single-key mode again, in the foreground. Unless
+// the run was stopped where no handler saw it (SIGSTOP) and the terminal still
+// holds its single-key settings, the settings the terminal has now are the
+// shell's, and the ones to give back.
 void On_Continue(int) {
   int Saved_Errno = errno;
-  if (Awaiting_Key && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-    if (!Terminal_Changed) {
-      tcgetattr(STDIN_FILENO, &Saved_Terminal);
+  if (Awaiting_Key) {
+    if (!Single_Key_Mode_Is_On()) {
+      Terminal_Changed = 0;
     }
     Enter_Single_Key_Mode();
   }
@@ -228,6 +320,40 @@ bool Read_Rest_Of_Key(int First) {
   return Several || Following > 0;
 }
 
+// What the run must still say on standard error when it ends: why a file could
+// not be replaced, a file it could not remove. Said at the exit, after the
+// message that ends the run, so that the two read in order.
+char End_Note[1024];
+size_t End_Note_Length = 0;
+
+void Say_End_Note() {
+  std::fflush(stdout);
+  // The message before it ends without a line end; where both go to the same
+  // place, the note starts a line of its own.
+  struct stat Output;
+  struct stat Error;
+  if (fstat(STDOUT_FILENO, &Output) == 0 && fstat(STDERR_FILENO, &Error) == 0 &&
+      Output.st_dev == Error.st_dev && Output.st_ino == Error.st_ino) {
+    std::fputc('\n', stderr);
+  }
+  std::fputs(End_Note, stderr);
+}
+
+[[gnu::format(printf, 1, 2)]] void Add_End_Note(const char* Format, ...) {
+  if (End_Note_Length == 0) {
+    std::atexit(Say_End_Note);
+  }
+  va_list Args;
+  va_start(Args, Format);
+  int Length = std::vsnprintf(End_Note + End_Note_Length,
+                              sizeof End_Note - End_Note_Length, Format, Args);
+  va_end(Args);
+  if (Length > 0) {
+    End_Note_Length =
+        std::min(End_Note_Length + static_cast<size_t>(Length), sizeof End_Note - 1);
+  }
+}
+
 // The identity of a file, to tell whether a name still holds it.
 struct File_Identity {
   dev_t Device = 0;
@@ -249,9 +375,102 @@ File_Identity Identity_Of(int File) {
 void Remove_Own_File(const char* Name, const File_Identity& Made) {
   struct stat Status;
   if (Made.Known && lstat(Name, &Status) == 0 && Status.st_dev == Made.Device &&
-      Status.st_ino == Made.Inode) {
-    unlink(Name);
+      Status.st_ino == Made.Inode && unlink(Name) != 0) {
+    // An append-only folder, say: the torn file stays, and the user must know.
+    Add_End_Note(
+        "romforge: '%s' is left behind incomplete: the folder does not let romforge "
+        "remove it\n",
+        Name);
   }
+}
+
+#if defined(__linux__)
+constexpr char Acl_Attribute[] = "system.posix_acl_access";
+
+// Whether File holds the attribute with that value already, as a new file may
+// (a security label given by the folder, say) where the run may not set it.
+bool Holds_Attribute(int File, const char* Attribute, const char* Value, size_t Size) {
+  int Saved_Errno = errno;
+  std::vector<char> Held(Size + 1);
+  ssize_t Length = fgetxattr(File, Attribute, Held.data(), Held.size());
+  bool Holds = Length >= 0 && static_cast<size_t>(Length) == Size &&
+               std::memcmp(Held.data(), Value, Size) == 0;
+  errno = Saved_Errno;
+  return Holds;
+}
+
+// Notes why the replacement of Name fails: Attribute could not be copied.
+bool Not_Copied(const char* Attribute, const char* Name) {
+  Add_End_Note(
+      "romforge: the extended attribute %s of '%s' could not be copied (%s), so it is "
+      "kept as it was\n",
+      Attribute, Name, std::strerror(errno));
+  return false;
+}
+#endif
+
+// Gives the new file To the extended attributes of the file Name, its access
+// control list among them, as cp --preserve=xattr does; false, with the reason
+// noted, when one cannot be copied. One system call for a file that has none,
+// as most have, but in a folder that gave the new file an access control list
+// the old one lacks: that one goes, and Mode, which it narrowed, comes back.
+bool Copy_Extended_Attributes(const char* Name, int To, mode_t Mode) {
+#if defined(__linux__)
+  static std::vector<char> Names(1024);
+  static std::vector<char> Value(1024);
+  // Reads into Buffer what Get gives, with Buffer made larger while it is too
+  // small for it.
+  auto Get_Grown = [](std::vector<char>& Buffer, auto Get) {
+    ssize_t Length;
+    while ((Length = Get(Buffer.data(), Buffer.size())) < 0 && errno == ERANGE) {
+      ssize_t Needed = Get(nullptr, 0);
+      if (Needed < 0) {
+        return Needed;
+      }
+      Buffer.resize(static_cast<size_t>(Needed) + 1024);
+    }
+    return Length;
+  };
+  ssize_t Length = Get_Grown(Names, [Name](char* Buffer, size_t Size) {
+    return llistxattr(Name, Buffer, Size);
+  });
+  if (Length < 0) {
+    if (errno == ENOTSUP) {  // a file system without them: there are none
+      return true;
+    }
+    Add_End_Note(
+        "romforge: the extended attributes of '%s' could not be read (%s), so it "
+        "is kept as it was\n",
+        Name, std::strerror(errno));
+    return false;
+  }
+  bool Copied_Acl = false;
+  for (const char* Attribute = Names.data(); Attribute < Names.data() + Length;
+       Attribute += std::strlen(Attribute) + 1) {
+    Copied_Acl = Copied_Acl || std::strcmp(Attribute, Acl_Attribute) == 0;
+    ssize_t Size = Get_Grown(Value, [Name, Attribute](char* Buffer, size_t Capacity) {
+      return lgetxattr(Name, Attribute, Buffer, Capacity);
+    });
+    if (Size < 0 && errno == ENODATA) {  // removed meanwhile
+      continue;
+    }
+    if (Size < 0 ||
+        (fsetxattr(To, Attribute, Value.data(), static_cast<size_t>(Size), 0) != 0 &&
+         !Holds_Attribute(To, Attribute, Value.data(), static_cast<size_t>(Size)))) {
+      return Not_Copied(Attribute, Name);
+    }
+  }
+  if (Facts().Folder_Lends_Acl && !Copied_Acl &&
+      ((fremovexattr(To, Acl_Attribute) != 0 && errno != ENODATA) ||
+       fchmod(To, Mode) != 0)) {
+    return Not_Copied(Acl_Attribute, Name);
+  }
+#else
+  (void)Name;
+  (void)To;
+  (void)Mode;
+#endif
+  return true;
 }
 
 bool Write_All(int File, std::string_view Data) {
@@ -287,6 +506,68 @@ Write_Result Fill_Created_File(int File, const char* Name, std::string_view Data
   return Write_Result::Written;
 }
 
+// The C library's case mapping of every letter, from a UTF-8 locale of its own:
+// the program's locale stays the C locale it starts in. Null where the system
+// has no such locale.
+locale_t Unicode_Locale() {
+  static const locale_t Locale = [] {
+    locale_t Made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return Made != locale_t{} ? Made
+                              : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
+  }();
+  return Locale;
+}
+
+// Reads the UTF-8 character at Index of Text into Character and moves past it;
+// false where the bytes there are not one: a stray or missing continuation
+// byte, an overlong form, a surrogate, or beyond U+10FFFF.
+bool Decode_Utf8(std::string_view Text, size_t& Index, char32_t& Character) {
+  auto Byte = [Text](size_t At) { return static_cast<unsigned char>(Text[At]); };
+  unsigned char Lead = Byte(Index);
+  size_t Length = Lead < 0x80                    ? 1
+                  : Lead >= 0xC2 && Lead <= 0xDF ? 2
+                  : Lead >= 0xE0 && Lead <= 0xEF ? 3
+                  : Lead >= 0xF0 && Lead <= 0xF4 ? 4
+                                                 : 0;
+  if (Length == 0 || Text.size() - Index < Length) {
+    return false;
+  }
+  char32_t Value = Length == 1 ? Lead : Lead & (0x7F >> Length);
+  for (size_t Next = Index + 1; Next < Index + Length; ++Next) {
+    if ((Byte(Next) & 0xC0) != 0x80) {
+      return false;
+    }
+    Value = Value << 6 | (Byte(Next) & 0x3F);
+  }
+  constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (Value < Least[Length] || Value > 0x10FFFF ||
+      (Value >= 0xD800 && Value <= 0xDFFF)) {
+    return false;
+  }
+  Character = Value;
+  Index += Length;
+  return true;
+}
+
+void Encode_Utf8(char32_t Character, std::string& Text) {
+  auto Add = [&Text](char32_t Byte) { Text += static_cast<char>(Byte); };
+  if (Character < 0x80) {
+    Add(Character);
+  } else if (Character < 0x800) {
+    Add(0xC0 | Character >> 6);
+    Add(0x80 | (Character & 0x3F));
+  } else if (Character < 0x10000) {
+    Add(0xE0 | Character >> 12);
+    Add(0x80 | (Character >> 6 & 0x3F));
+    Add(0x80 | (Character & 0x3F));
+  } else {
+    Add(0xF0 | Character >> 18);
+    Add(0x80 | (Character >> 12 & 0x3F));
+    Add(0x80 | (Character >> 6 & 0x3F));
+    Add(0x80 | (Character & 0x3F));
+  }
+}
+
 }  // namespace
 
 void Platform_Init() {
@@ -309,6 +590,30 @@ void Platform_Init() {
   }
   Set_Handler(SIGTSTP, On_Stop);
   Set_Handler(SIGCONT, On_Continue);
+}
+
+bool Is_Path_Character(char Letter) {
+  return Letter == '/' || Letter == '\\';
+}
+
+std::string File_Name_Key(std::string_view Name) {
+  std::string Key;
+  const locale_t Unicode = Unicode_Locale();
+  size_t Index = 0;
+  char32_t Character = 0;
+  while (Unicode != locale_t{} && Index < Name.size() &&
+         Decode_Utf8(Name, Index, Character)) {
+    Encode_Utf8(
+        static_cast<char32_t>(towupper_l(static_cast<wint_t>(Character), Unicode)),
+        Key);
+  }
+  if (Unicode == locale_t{} || Index < Name.size()) {
+    Key.assign(Name.data(), Name.size());
+    for (char& Letter : Key) {
+      Letter = Upper_Case(Letter);
+    }
+  }
+  return Key;
 }
 
 bool Is_Directory(const char* Name) {
@@ -353,18 +658,25 @@ int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.
   static const bool Input_Is_Terminal = isatty(STDIN_FILENO) != 0;
-  bool Terminal = Input_Is_Terminal && tcgetattr(STDIN_FILENO, &Saved_Terminal) == 0;
-  if (Terminal) {
+  if (Input_Is_Terminal) {
     Awaiting_Key = 1;
+    // From the background the system stops the run here (SIGTTOU), as any job
+    // that wants its terminal, until it is in the foreground: the question then
+    // shows where it can be answered. Nothing is read or changed meanwhile.
+    tcdrain(STDIN_FILENO);
+    Terminal_Handlers_Held Held;
     Enter_Single_Key_Mode();
   }
   std::fflush(stdout);
   int Key = Read_Byte();
-  if (Terminal && Key != EOF && Read_Rest_Of_Key(Key)) {
-    Key = 0;
+  if (Input_Is_Terminal) {
+    if (Key != EOF && Read_Rest_Of_Key(Key)) {
+      Key = 0;
+    }
+    Terminal_Handlers_Held Held;
+    Awaiting_Key = 0;
+    Restore_Terminal();
   }
-  Awaiting_Key = 0;
-  Restore_Terminal();
   return Key;
 }
 
@@ -384,11 +696,13 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   mode_t Mode = 0666 & ~Process.Umask;
   struct stat Old;
   bool Keeps_Owner = false;  // another's file, replaced by the superuser
+  bool Replaces_Regular_File = false;
   if (lstat(Name, &Old) == 0) {
     if (S_ISDIR(Old.st_mode)) {
       return Write_Result::Open_Failed;
     }
     if (S_ISREG(Old.st_mode)) {
+      Replaces_Regular_File = true;
       // A file we may not write stays as it is, as if opened for writing. The
       // superuser may write any file, so the check is spared there.
       if (!Process.Is_Superuser() && access(Name, W_OK) != 0) {
@@ -413,6 +727,8 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   // narrows what open gives, and a replaced file keeps its own bits.
   bool Ok = !Keeps_Owner || fchown(File, Old.st_uid, Old.st_gid) == 0;
   Ok = Ok && ((Mode & Process.Umask) == 0 || fchmod(File, Mode) == 0);
+  // After the mode, which would else set the mask of the access control list.
+  Ok = Ok && (!Replaces_Regular_File || Copy_Extended_Attributes(Name, File, Mode));
   File_Identity Made;
   Write_Result Result = Fill_Created_File(File, Temporary.c_str(), Data, Made, Ok);
   if (Result == Write_Result::Written && rename(Temporary.c_str(), Name) != 0) {

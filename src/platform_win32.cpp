@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,7 @@ bool Is_Device_Name(const char* Name) {
     --Length;
   }
   Base[Length] = '\0';
-  for (const char* Device : {"CON", "PRN", "AUX", "NUL"}) {
+  for (const char* Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (std::strcmp(Base, Device) == 0) {
       return true;
     }
@@ -147,6 +148,41 @@ void Platform_Init() {
   Process_Id = GetCurrentProcessId();
   InitializeCriticalSection(&File_Lock);
   SetConsoleCtrlHandler(End_Run, TRUE);
+}
+
+bool Is_Path_Character(char Letter) {
+  return Letter == '/' || Letter == '\\' || Letter == ':';
+}
+
+std::string File_Name_Key(std::string_view Name) {
+  // The upper case by which Windows compares names when it ignores case (the
+  // ordinal comparison's): the invariant mapping of each letter, never a
+  // language's.
+  const int Size = static_cast<int>(Name.size());
+  int Wide_Length = Name.empty() ? 0
+                                 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                                       Name.data(), Size, nullptr, 0);
+  std::wstring Wide(static_cast<size_t>(Wide_Length), L'\0');
+  std::wstring Upper(Wide.size(), L'\0');
+  bool Folded =
+      Wide_Length > 0 &&
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Name.data(), Size, Wide.data(),
+                          Wide_Length) == Wide_Length &&
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Wide.data(), Wide_Length,
+                    Upper.data(), Wide_Length, nullptr, nullptr, 0) == Wide_Length;
+  if (!Folded) {  // not UTF-8, or empty
+    std::string Key(Name);
+    for (char& Letter : Key) {
+      Letter = Upper_Case(Letter);
+    }
+    return Key;
+  }
+  int Length = WideCharToMultiByte(CP_UTF8, 0, Upper.data(), Wide_Length, nullptr, 0,
+                                   nullptr, nullptr);
+  std::string Key(static_cast<size_t>(Length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Upper.data(), Wide_Length, Key.data(), Length,
+                      nullptr, nullptr);
+  return Key;
 }
 
 bool Is_Directory(const char* Name) {

@@ -19,6 +19,7 @@ class Case:
     # Whether standard output is text in the system's own line ends (CR LF on
     # Windows), as records to append to a database are.
     native_eol: bool = False
+    system: str = ""  # "posix" or "windows": run against that build only
 
 
 # A property file as the emulator expects it, written out from the layout the
@@ -665,6 +666,26 @@ CASES = [
     Case("76 characters are refused before the database is read", ["L" * 76 + ".BIN"],
          TOO_LONG, 1),
     Case("the path check comes before the length check", ["L" * 80 + "/x"], PATH, 1),
+    # A colon names a drive or a stream of another file on Windows; elsewhere it
+    # is a letter like any other.
+    *[Case(f"{name} is refused as a path on Windows", [name], PATH, 1, stdin=b"Y",
+           files={"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD}, system="windows")
+      for name in ("C:OUTSIDE", "C:GAME", "NUL:.BIN", "nul:x", "GAME:stream", "CON:",
+                   "COM1:", ":")],
+    Case("an image with a colon ends the batch on Windows", ["-a"],
+         created("GAME.VCS") + PATH, 1,
+         files={"ROMFORGE.CFG": GAME_DB + db("C:OUTSIDE.BIN;Outside;", SECOND)},
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}, system="windows"),
+    Case("a colon is a letter on POSIX systems", ["C:GAME"],
+         WARN + created("C:GAME.VCS") + b"\n", files={"ROMFORGE.CFG": GAME_DB},
+         writes={"C:GAME.VCS": defaults("C:GAME")}, system="posix",
+         stderr=no_record("C:GAME.bin")),
+    Case("an image with a colon is written in the batch on POSIX systems", ["-a"],
+         created("GAME.VCS") + created("C:OUTSIDE.VCS") + DONE,
+         files={"ROMFORGE.CFG": GAME_DB + db("C:OUTSIDE.BIN;Outside;", SECOND)},
+         writes={"GAME.VCS": vcs(**GAME_VALUES),
+                 "C:OUTSIDE.VCS": vcs(name="Outside", image="C:OUTSIDE.BIN")},
+         system="posix"),
     Case("75 characters are taken", ["L" * 75 + ".BIN"],
          WARN + created("L" * 75 + ".VCS") + b"\n", files={"ROMFORGE.CFG": b""},
          writes={"L" * 75 + ".VCS": defaults("L" * 75)}, stderr=no_record("L" * 75 + ".bin")),

@@ -27,8 +27,8 @@ import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_SECOND, GAME_VALUES, HELP,
-                       MISSING, NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE,
+from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, GAME_DB, GAME_SECOND, GAME_VALUES,
+                       HELP, MISSING, NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE,
                        THREE_FILES, created, db, left_out, problem, rom, scan_record,
                        summary, vcs)
 
@@ -133,9 +133,14 @@ def start_on_terminal(scratch, args):
 
 
 def read_until(master, wanted, seconds=10):
+    """Reads until wanted, bytes or a compiled pattern, is in what was read."""
+    if isinstance(wanted, re.Pattern):
+        found = wanted.search
+    else:
+        found = lambda seen: wanted in seen
     seen = b""
     deadline = time.monotonic() + seconds
-    while wanted not in seen:
+    while not found(seen):
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([master], [], [], left)[0]:
             raise AssertionError(f"waited for {wanted!r}, saw {seen!r}")
@@ -146,7 +151,7 @@ def read_until(master, wanted, seconds=10):
         if not chunk:
             break
         seen += chunk
-    if wanted not in seen:
+    if not found(seen):
         raise AssertionError(f"waited for {wanted!r}, saw {seen!r}")
     return seen
 
@@ -165,6 +170,29 @@ def test_terminal_key_without_enter():
         os.close(master)
         os.close(slave)
     finally:
+        remove(scratch)
+
+
+def test_terminal_that_is_not_the_controlling_one_takes_one_key():
+    """A terminal on standard input that is not the run's controlling terminal
+    has no foreground or background: one key answers there too."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    master, slave = pty.openpty()
+    try:
+        before = termios.tcgetattr(slave)
+        process = subprocess.Popen([BINARY, "GAME"], cwd=scratch, stdin=slave,
+                                   stdout=slave, stderr=slave, start_new_session=True)
+        read_until(master, b"Overwrite? (Y-N):")
+        wait_until(lambda: termios.tcgetattr(slave)[3] & termios.ICANON == 0,
+                   "single-key mode")
+        os.write(master, b"y")
+        read_until(master, b"was created.")
+        check("exit status", process.wait(timeout=10), 0)
+        check("terminal settings", termios.tcgetattr(slave), before)
+        check("files", listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+    finally:
+        os.close(master)
+        os.close(slave)
         remove(scratch)
 
 
@@ -242,10 +270,11 @@ def test_key_of_several_bytes_is_one_answer():
 class Shell:
     """An interactive bash on a pseudo-terminal, with job control, as a person has
     it; without line editing, so that the terminal's settings at its prompt are
-    the user's own."""
+    the user's own, unless editing is asked for: then its line editor holds the
+    terminal in a mode of its own at every prompt, as a person's shell does."""
     PROMPT = b"PROMPT$ "
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, editing=False):
         self.master, self.slave = pty.openpty()
 
         def make_controlling():
@@ -255,7 +284,8 @@ class Shell:
 
         env = dict(os.environ, PS1=self.PROMPT.decode(), TERM="dumb")
         self.process = subprocess.Popen(
-            ["bash", "--norc", "--noprofile", "--noediting", "-i"], cwd=scratch,
+            ["bash", "--norc", "--noprofile", *([] if editing else ["--noediting"]),
+             "-i"], cwd=scratch,
             stdin=self.slave, stdout=self.slave, stderr=self.slave,
             preexec_fn=make_controlling, env=env)
         read_until(self.master, self.PROMPT)
@@ -268,6 +298,12 @@ class Shell:
     def status(self):
         seen = self.type(b"echo \"status=[$?]\"\n", self.PROMPT)
         return int(re.search(rb"status=\[(\d+)\]", seen).group(1))
+
+    def settings_for_commands(self):
+        """The terminal's settings as a command run from the prompt has them."""
+        shown = re.compile(rb"stty=\[([^]$]+)\]\r\n.*" + re.escape(self.PROMPT), re.S)
+        seen = self.type(b"echo \"stty=[$(stty -g)]\"\n", shown)
+        return shown.search(seen).group(1)
 
     def close(self):
         os.write(self.master, b"exit\nexit\n")
@@ -302,6 +338,50 @@ def test_ctrl_z_and_fg_at_question():
             check("terminal after the run", termios.tcgetattr(shell.slave),
                   shell.settings)
             check("files", listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+        finally:
+            shell.close()
+    finally:
+        remove(scratch)
+
+
+def test_question_from_the_background_leaves_the_terminal_to_the_shell():
+    """romforge GAME & over an existing GAME.VCS, at the prompt of a shell whose
+    line editor holds the terminal in its own mode: killed at any moment, or
+    brought to the foreground and answered, again and again, the run leaves the
+    terminal exactly as the shell had it; it asks once in the foreground, and
+    its key is echoed."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    path = os.path.join(scratch, "GAME.VCS")
+    try:
+        shell = Shell(scratch, editing=True)
+        try:
+            before = shell.settings_for_commands()
+            start = BINARY.encode() + b" GAME &\n"
+            for attempt in range(24):
+                shell.type(start, Shell.PROMPT)
+                time.sleep(attempt % 8 * 0.004)  # before, at and after the question
+                shell.type(b"kill %1\n", Shell.PROMPT)
+                shell.type(b"wait\n", Shell.PROMPT)
+                check(f"killed, attempt {attempt}: terminal",
+                      shell.settings_for_commands(), before)
+                check(f"killed, attempt {attempt}: file", listing(scratch)["GAME.VCS"],
+                      OLD)
+            for attempt in range(8):
+                shell.type(start, Shell.PROMPT)
+                time.sleep(attempt * 0.004)
+                shell.type(b"fg\n", ASK)  # asked in the foreground only
+                wait_until(
+                    lambda: termios.tcgetattr(shell.slave)[3] & termios.ICANON == 0,
+                    "single-key mode in the foreground")
+                seen = shell.type(b"y", Shell.PROMPT)
+                check(f"in the foreground, attempt {attempt}: echoed key", seen[:1],
+                      b"y")
+                check(f"in the foreground, attempt {attempt}: terminal",
+                      shell.settings_for_commands(), before)
+                check(f"in the foreground, attempt {attempt}: file",
+                      listing(scratch)["GAME.VCS"], vcs(**GAME_VALUES))
+                with open(path, "wb") as f:
+                    f.write(OLD)
         finally:
             shell.close()
     finally:
@@ -395,6 +475,173 @@ def test_write_failure_in_batch_keeps_earlier_files():
               {"ROMFORGE.CFG": GAME_DB + second, "GAME.VCS": vcs(**GAME_VALUES)})
     finally:
         remove(scratch)
+
+
+def append_only(scratch):
+    """Makes scratch a folder where files can be made but not removed, or skips
+    where the file system or the user cannot."""
+    try:
+        run = subprocess.run(["chattr", "+a", scratch], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    except FileNotFoundError:
+        raise Skipped("needs chattr")
+    if run.returncode != 0:
+        raise Skipped("chattr +a fails here: " + run.stderr.decode().strip())
+
+
+def test_what_an_append_only_folder_keeps_is_named():
+    """Where the folder lets the run make files but not remove them, the file it
+    could not remove is named on standard error after the message: a new file
+    and the temporary file of a replacement, each cut by a size limit, and the
+    whole temporary file of a replacement that cannot take the old name (there a
+    name cannot be replaced). The old file is kept. With standard error on
+    standard output, the name stands on a line of its own."""
+    text = vcs(**GAME_VALUES)
+    for what, old, limit, one_stream in [("a new file", None, 1000, False),
+                                         ("a new file, one stream", None, 1000, True),
+                                         ("a replacement", OLD, 1000, False),
+                                         ("a replacement, no limit", OLD, None, False)]:
+        files = dict({"ROMFORGE.CFG": GAME_DB}, **({"GAME.VCS": old} if old else {}))
+        scratch = lay(files)
+        try:
+            append_only(scratch)
+
+            def limit_file_size():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                if limit:
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+            process = subprocess.Popen(
+                [BINARY, "GAME"], cwd=scratch, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT if one_stream else subprocess.PIPE,
+                preexec_fn=limit_file_size)
+            out, err = process.communicate(b"Y" if old else b"", timeout=30)
+            left = "GAME.VCS" if old is None else f".romforge-{process.pid}.tmp"
+            message = (ASK if old else b"") + b"Could not write file 'GAME.VCS'."
+            note = (b"romforge: '" + left.encode() + b"' is left behind incomplete: "
+                    b"the folder does not let romforge remove it\n")
+            if one_stream:
+                check(f"{what}: standard output", out, message + b"\n" + note)
+            else:
+                check(f"{what}: standard output", out, message)
+                check(f"{what}: standard error", err, note)
+            check(f"{what}: exit status", process.returncode, 1)
+            check(f"{what}: files", listing(scratch),
+                  dict(files, **{left: text[:limit] if limit else text}))
+        finally:
+            subprocess.run(["chattr", "-a", scratch], stderr=subprocess.DEVNULL)
+            remove(scratch)
+
+
+def test_replaced_file_keeps_its_access_control_list_and_attributes():
+    """A file whose access control list lets a named user write and its group
+    only read, with an extended attribute: replaced under any umask, it keeps
+    the list, the attribute and its mode."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    path = os.path.join(scratch, "GAME.VCS")
+    try:
+        os.chmod(path, 0o640)
+        try:
+            acl = subprocess.run(["setfacl", "-m", "u:nobody:rw", path],
+                                 stderr=subprocess.PIPE)
+            os.setxattr(path, "user.romforge", b"kept")
+        except FileNotFoundError:
+            raise Skipped("needs setfacl")
+        except OSError as error:
+            raise Skipped(f"no extended attributes here: {error}")
+        if acl.returncode != 0:
+            raise Skipped("no access control lists here: " + acl.stderr.decode().strip())
+        attributes = {name: os.getxattr(path, name) for name in os.listxattr(path)}
+        check("attributes laid", sorted(attributes),
+              ["system.posix_acl_access", "user.romforge"])
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        for umask in (0o022, 0o077):
+            run = subprocess.run([BINARY, "GAME"], cwd=scratch, input=b"Y",
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 timeout=30, preexec_fn=lambda u=umask: os.umask(u))
+            check(f"umask {umask:o}: standard output", run.stdout,
+                  ASK + created("GAME.VCS") + b"\n")
+            check(f"umask {umask:o}: standard error", run.stderr, b"")
+            check(f"umask {umask:o}: attributes",
+                  {name: os.getxattr(path, name) for name in os.listxattr(path)},
+                  attributes)
+            check(f"umask {umask:o}: mode", stat.S_IMODE(os.stat(path).st_mode), mode)
+            check(f"umask {umask:o}: files", listing(scratch),
+                  {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": vcs(**GAME_VALUES)})
+    finally:
+        remove(scratch)
+
+
+def test_replacement_keeps_the_old_files_access_control_list_not_the_folders():
+    """In a folder whose default access control list would give each new file a
+    list that lets nobody write: a file without a list of its own stays without
+    one and keeps its mode, and a file with one keeps its own."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "BARE.VCS": OLD, "OWN.VCS": OLD})
+    try:
+        for command in (["setfacl", "-d", "-m", "u:nobody:rw", scratch],
+                        ["setfacl", "-m", "u:daemon:r",
+                         os.path.join(scratch, "OWN.VCS")]):
+            try:
+                run = subprocess.run(command, stderr=subprocess.PIPE)
+            except FileNotFoundError:
+                raise Skipped("needs setfacl")
+            if run.returncode != 0:
+                raise Skipped("no access control lists here: " +
+                              run.stderr.decode().strip())
+        database = db("BARE.BIN;Bare;", SECOND, "OWN.BIN;Own;", SECOND)
+        with open(os.path.join(scratch, "ROMFORGE.CFG"), "wb") as f:
+            f.write(database)
+        os.chmod(os.path.join(scratch, "BARE.VCS"), 0o640)
+
+        def attributes(name):
+            path = os.path.join(scratch, name)
+            return ({key: os.getxattr(path, key) for key in os.listxattr(path)},
+                    stat.S_IMODE(os.stat(path).st_mode))
+
+        before = {name: attributes(name) for name in ("BARE.VCS", "OWN.VCS")}
+        check("laid", (before["BARE.VCS"][0], "system.posix_acl_access" in
+                       before["OWN.VCS"][0]), ({}, True))
+        run = subprocess.run([BINARY, "-a"], cwd=scratch, input=b"YY",
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        check("standard output", run.stdout,
+              ASK + created("BARE.VCS") + ASK + created("OWN.VCS") + DONE)
+        check("standard error", run.stderr, b"")
+        for name in ("BARE.VCS", "OWN.VCS"):
+            check(f"{name}: attributes and mode", attributes(name), before[name])
+    finally:
+        remove(scratch)
+
+
+def test_attribute_that_cannot_be_copied_keeps_the_old_file():
+    """Replacing a file of its own with an attribute only the superuser may set
+    (security.*), a user's run cannot give the new file all the old one has: the
+    old file is kept, no temporary file stays, and standard error says why."""
+    if not IS_ROOT:
+        raise Skipped("needs the superuser to give the file such an attribute")
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+    path = os.path.join(scratch, "GAME.VCS")
+    binary, become = as_nobody()
+    try:
+        os.chmod(scratch, 0o777)
+        os.chown(path, NOBODY, NOBODY)
+        try:
+            os.setxattr(path, "security.romforge", b"kept")
+        except OSError as error:
+            raise Skipped(f"no security attributes here: {error}")
+        run = subprocess.run([binary, "GAME"], cwd=scratch, input=b"Y",
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             preexec_fn=become, timeout=30)
+        check("standard output", run.stdout, ASK + b"Could not write file 'GAME.VCS'.")
+        check("standard error", run.stderr,
+              b"romforge: the extended attribute security.romforge of 'GAME.VCS' could "
+              b"not be copied (Operation not permitted), so it is kept as it was\n")
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
+        check("the attribute", os.getxattr(path, "security.romforge"), b"kept")
+    finally:
+        remove(scratch)
+        remove(os.path.dirname(binary))
 
 
 def test_link_is_replaced_not_its_target():
@@ -1010,7 +1257,9 @@ def start_wine(exe=BINARY):
 def main():
     if WINE:
         start_wine()
-    table = [(case.name, lambda case=case: run_case(case)) for case in CASES]
+    system = "windows" if WINE else "posix"
+    table = [(case.name, lambda case=case: run_case(case)) for case in CASES
+             if case.system in ("", system)]
     others = []
     if WINE:
         others = [(name[10:].replace("_", " "), function)

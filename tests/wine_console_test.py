@@ -12,7 +12,7 @@ import tempfile
 import time
 import traceback
 
-from e2e_cases import ASK, GAME_DB, GAME_VALUES, OLD, SECOND, db, vcs
+from e2e_cases import ASK, GAME_DB, GAME_VALUES, OLD, PATH, SECOND, db, vcs
 from e2e_test import check, lay, listing, remove, start_wine
 
 EXE = os.path.abspath(sys.argv[-1])
@@ -136,7 +136,8 @@ def test_device_names_are_not_files():
         (["-a"], db("GAME.BIN;Game;", SECOND, "nul.bin;Nothing;", SECOND),
          b"\nVCS file 'GAME.VCS' was created.\nCould not open file 'nul.VCS'."),
         (["CON"], b"", None), (["Aux.BIN"], b"", None), (["com9"], b"", None),
-        (["LPT1.x"], b"", None), (["PRN"], b"", None)]:
+        (["LPT1.x"], b"", None), (["PRN"], b"", None), (["CONIN$"], b"", None),
+        (["conout$.bin"], b"", None)]:
         scratch = lay({"ROMFORGE.CFG": database})
         try:
             run = subprocess.run(["wine", EXE, *args], cwd=scratch,
@@ -156,6 +157,41 @@ def test_device_names_are_not_files():
             check(f"{args}: files", listing(scratch), expected)
         finally:
             remove(scratch)
+
+
+def test_colon_names_stay_in_the_folder():
+    """A drive prefix would write to the current folder of drive C, outside the
+    folder, and replace a file there after asking about it: refused as a path, in
+    the argument and in an image field, and drive C is left as it was."""
+    outside = os.path.join(os.environ["WINEPREFIX"], "drive_c", "OUTSIDE.VCS")
+    for present in (False, True):
+        if present:
+            with open(outside, "wb") as f:
+                f.write(OLD)
+        for args, database, want in [
+                (["C:OUTSIDE"], GAME_DB, PATH),
+                (["-a"], GAME_DB + db("C:OUTSIDE.BIN;Outside;", SECOND),
+                 b"\nVCS file 'GAME.VCS' was created.\n" + PATH)]:
+            scratch = lay({"ROMFORGE.CFG": database})
+            try:
+                run = subprocess.run(["wine", EXE, *args], cwd=scratch, input=b"Y",
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     timeout=120)
+                what = f"{args}, {'a file' if present else 'no file'} on drive C"
+                check(f"{what}: standard output", run.stdout, want)
+                check(f"{what}: exit status", run.returncode, 1)
+                expected = {"ROMFORGE.CFG": database}
+                if args == ["-a"]:
+                    expected["GAME.VCS"] = vcs(**GAME_VALUES)
+                check(f"{what}: files", listing(scratch), expected)
+                if present:
+                    with open(outside, "rb") as f:
+                        check(f"{what}: the file on drive C", f.read(), OLD)
+                else:
+                    check(f"{what}: a file on drive C", os.path.exists(outside), False)
+            finally:
+                remove(scratch)
+    os.remove(outside)
 
 
 def main():
