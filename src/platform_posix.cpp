@@ -66,8 +66,8 @@ const Process_Facts& Facts() {
 #else
     bool Lends_Acl = false;
 #endif
-    return Process_Facts{Umask, static_cast<unsigned long>(getpid()), geteuid(), getegid(),
-                         Lends_Acl};
+    return Process_Facts{Umask, static_cast<unsigned long>(getpid()), geteuid(),
+                         getegid(), Lends_Acl};
   }();
   return Facts;
 }
@@ -601,8 +601,16 @@ std::string File_Name_Key(std::string_view Name) {
   const locale_t Unicode = Unicode_Locale();
   size_t Index = 0;
   char32_t Character = 0;
-  while (Unicode != locale_t{} && Index < Name.size() &&
-         Decode_Utf8(Name, Index, Character)) {
+  Key.reserve(Name.size());
+  while (Unicode != locale_t{} && Index < Name.size()) {
+    // Of the letters below 0x80, only a to z have another case.
+    if (static_cast<unsigned char>(Name[Index]) < 0x80) {
+      Key += Upper_Case(Name[Index++]);
+      continue;
+    }
+    if (!Decode_Utf8(Name, Index, Character)) {
+      break;
+    }
     Encode_Utf8(
         static_cast<char32_t>(towupper_l(static_cast<wint_t>(Character), Unicode)),
         Key);

@@ -38,8 +38,10 @@ bool Banks_Led_By_Ram(std::string_view Image) {
   return true;
 }
 
-// Names as the check compares them: without regard to the case of letters a to
-// z. The order of the records and every match of names below go by it.
+// Names as the lookup compares them: without regard to the case of letters a
+// to z. Which records reach an image, and which images are in the folder, go by
+// it; the order of the records and the property files go by the names as file
+// systems that ignore case see them (File_Name_Key), as the check compares them.
 std::string Folded(std::string_view Name) {
   std::string Key(Name);
   for (char& Letter : Key) {
@@ -119,7 +121,7 @@ void Read_Known_Records(Known_Records& Known) {
       unsigned long Line = romforge_cfg.Line_Number;
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
       Known.Image_Fields.insert(Folded(Less_Trailing_Spaces(ConfigData.Cart_Image)));
-      Known.Property_Files.emplace(Folded(Base_Name(ConfigData.Cart_Image)),
+      Known.Property_Files.emplace(File_Name_Key(Base_Name(ConfigData.Cart_Image)),
                                    "the record at line " + std::to_string(Line));
       Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
     }
@@ -173,11 +175,11 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
     return;
   }
   if (Known.Image_Fields.count(Folded(Base) + ".BIN") != 0 ||
-      Known.Image_Fields.count(Rom.Key) != 0) {
+      Known.Image_Fields.count(Folded(Rom.Name)) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
-  auto Writer = Known.Property_Files.find(Folded(Base));
+  auto Writer = Known.Property_Files.find(File_Name_Key(Base));
   if (Writer != Known.Property_Files.end()) {
     Rom.Why = About(Rom.Name) + "would write the property file \"" + std::string(Base) +
               ".VCS\" of " + Writer->second + ": no record\n";
@@ -204,7 +206,7 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
   }
   Rom.Guess = Guess_Type(std::string_view(Buffer, Rom.Size));
   Rom.Verdict = Image::Recorded;
-  Known.Property_Files.emplace(Folded(Base), "\"" + Rom.Name + "\"");
+  Known.Property_Files.emplace(File_Name_Key(Base), "\"" + Rom.Name + "\"");
 }
 
 // The guess of Type; Ram tells that the image's banks begin as extra RAM
@@ -288,7 +290,7 @@ int Scan_Folder() {
     bool Bin = false;
     if (Is_Image_Name(Entry.Name, Bin)) {
       Image Rom;
-      Rom.Key = Folded(Entry.Name);
+      Rom.Key = File_Name_Key(Entry.Name);
       Rom.Name = std::move(Entry.Name);
       Rom.Regular = Entry.Regular;
       Rom.Spelled = Entry.Spelled;

@@ -2,13 +2,10 @@
 
 #include <functional>
 
-#include "dostext.h"
+#include "platform.h"
 
 unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
-  Folded.assign(Name);
-  for (char& Letter : Folded) {
-    Letter = Upper_Case(Letter);
-  }
+  Folded = File_Name_Key(Name);
   auto Hash = static_cast<uint32_t>(std::hash<std::string_view>()(Folded) >> 32);
   size_t Mask = Slots.size() - 1;
   size_t At = Hash & Mask;

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The property files written, by their base names compared as file systems that
-// ignore case compare them, with the line of the first record that writes each.
+// ignore case compare them (File_Name_Key: every letter of a UTF-8 name, a to z
+// of any other), with the line of the first record that writes each.
 // A large database adds one for every record: the names sit end to end in one
 // text, in their order, found through a flat table of their hashes, so that a
 // search mostly looks at one slot and a record costs no allocation.
