@@ -25,8 +25,15 @@ def main():
             text = package.read(name)
             check(f"{name}: every line ends in CR LF",
                   text.count(b"\n") == text.count(b"\r\n") > 0, True)
-        check("the guide is the manual", b"CHECKING A DATABASE" in package.read(TEXTS[0]),
-              True)
+        guide = package.read(TEXTS[0]).decode("ascii")
+        check("the guide tells of the check", "CHECKING A DATABASE" in guide, True)
+        check("the guide's loop is cmd.exe's", 'for %f in (*.bin) do romforge "%f" <NUL'
+              in guide, True)
+        check("the guide fits 79 columns",
+              max(len(line) for line in guide.split("\r\n")) <= 79, True)
+        for posix in ("Ctrl-Z", "fg", "SIG", "superuser", "/usr", "man romforge",
+                      "$ ", "/dev/null"):
+            check(f"nothing of POSIX in the guide: {posix}", posix in guide, False)
         check("the license", package.read("LICENSE.txt").startswith(b"MIT License\r\n"),
               True)
         folder = tempfile.mkdtemp(prefix="romforge-zip-")
