@@ -106,24 +106,25 @@ void Format_Filename(std::string& filename) {
 bool Open_Database_If_There(Cart_Database& romforge_cfg) {
   // A name that is there but cannot be opened (no permission; a directory on
   // Windows) is unreadable, not missing: its first read is an error.
-  return romforge_cfg.Reader.Open(Database_Name) || !romforge_cfg.Reader.Not_Found() ||
-         Is_Directory(Database_Name);
+  return romforge_cfg.Reader.Open(romforge_cfg.Name) ||
+         !romforge_cfg.Reader.Not_Found() || Is_Directory(romforge_cfg.Name);
 }
 
 void Open_Database(Cart_Database& romforge_cfg) {
   if (!Open_Database_If_There(romforge_cfg)) {
-    Fatal("File ROMFORGE.CFG was not found in current directory.");
+    // A draft named with a path is not looked for in the current directory.
+    Fatal("File %s was not found%s.", romforge_cfg.Name,
+          Holds_Path(romforge_cfg.Name) ? "" : " in current directory");
   }
 }
 
 void Database_Unreadable(const Cart_Database& romforge_cfg) {
   if (romforge_cfg.Reader.Out_Of_Memory()) {
     std::fprintf(stderr,
-                 "romforge: line %lu of ROMFORGE.CFG is too long for the memory "
-                 "available\n",
-                 romforge_cfg.Line_Number + 1);
+                 "romforge: line %lu of %s is too long for the memory available\n",
+                 romforge_cfg.Line_Number + 1, romforge_cfg.Name);
   }
-  Fatal("Error: Could not read ROMFORGE.CFG!");
+  Fatal("Error: Could not read %s!", romforge_cfg.Name);
 }
 
 bool Database_Line_Missing(Cart_Database& romforge_cfg, Text_Reader::Result Result) {

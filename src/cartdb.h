@@ -16,6 +16,7 @@ constexpr const char* Database_Name = "ROMFORGE.CFG";
 struct Cart_Database {
   Text_Reader Reader;
   unsigned long Line_Number = 0;
+  const char* Name = Database_Name;  // another for the check of a draft
 };
 
 // Fills the record with the defaults for the ROM base name BinFilename.

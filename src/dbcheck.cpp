@@ -129,6 +129,7 @@ const char* Plural(unsigned long Count) {
 // lines after another, and reports what it finds in the order of the lines.
 class Database_Check {
  public:
+  explicit Database_Check(const char* Name) { romforge_cfg.Name = Name; }
   int Run();
 
  private:
@@ -136,7 +137,7 @@ class Database_Check {
   // Pieces.
   template <typename... Piece>
   void Add(unsigned long Line, std::string_view Kind, const Piece&... Pieces) {
-    Append(Report, Database_Name);
+    Append(Report, romforge_cfg.Name);
     Report.Add(':');
     Append(Report, Line);
     Report.Add(": ");
@@ -309,10 +310,13 @@ void Database_Check::Check_End(Text_Reader::Result Ending) {
       if (romforge_cfg.Line_Number == 0) {
         Database_Unreadable(romforge_cfg);
       }
-      Error(Next_Line, romforge_cfg.Reader.Out_Of_Memory()
-                           ? "this line is too long for the memory available; the "
-                             "rest is not checked"
-                           : "ROMFORGE.CFG could not be read from here on");
+      if (romforge_cfg.Reader.Out_Of_Memory()) {
+        Error(
+            Next_Line,
+            "this line is too long for the memory available; the rest is not checked");
+      } else {
+        Error(Next_Line, romforge_cfg.Name, " could not be read from here on");
+      }
       break;
   }
   if (Ending != Text_Reader::End) {
@@ -320,7 +324,7 @@ void Database_Check::Check_End(Text_Reader::Result Ending) {
   }
   if (Second_Line_Due) {
     Error(Record_Line, "the record has no second line before the end of ",
-          Database_Name);
+          romforge_cfg.Name);
   }
   long long Ignored = romforge_cfg.Reader.Bytes_After_End_Mark();
   if (Ignored > 0) {
@@ -351,20 +355,20 @@ int Database_Check::Run() {
     // What is found so far still goes out; the check cannot go on without
     // memory, and never ends as a crash.
     Report.Write_Out();
-    std::fprintf(stderr,
-                 "romforge: not enough memory to check line %lu of ROMFORGE.CFG\n",
-                 romforge_cfg.Line_Number);
-    Fatal("Error: Could not read ROMFORGE.CFG!");
+    std::fprintf(stderr, "romforge: not enough memory to check line %lu of %s\n",
+                 romforge_cfg.Line_Number, romforge_cfg.Name);
+    Database_Unreadable(romforge_cfg);
   }
   Report.Write_Out();
-  std::printf("%s: %lu record%s, %lu error%s, %lu warning%s\n", Database_Name, Records,
-              Plural(Records), Errors, Plural(Errors), Warnings, Plural(Warnings));
+  std::printf("%s: %lu record%s, %lu error%s, %lu warning%s\n", romforge_cfg.Name,
+              Records, Plural(Records), Errors, Plural(Errors), Warnings,
+              Plural(Warnings));
   return Errors > 0 ? 1 : 0;
 }
 
 }  // namespace
 
-int Check_Database() {
-  Database_Check Check;
+int Check_Database(const char* Name) {
+  Database_Check Check(Name);
   return Check.Run();
 }

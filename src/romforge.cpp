@@ -186,7 +186,10 @@ int Romforge_Main(int argc, const char* const* argv) {
     return 0;
   }
   if (Is(argv[1], "--check")) {
-    return Check_Database();
+    return Check_Database(Database_Name);
+  }
+  if (std::strncmp(argv[1], "--check=", 8) == 0) {
+    return Check_Database(argv[1] + 8);
   }
   if (Is(argv[1], "--scan")) {
     return Scan_Folder();

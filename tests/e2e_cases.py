@@ -494,6 +494,21 @@ def option_cases():
              files={"ROMFORGE.CFG": b""}, writes={"-x.VCS": defaults("-x")},
              stderr=no_record("-x.bin")),
         Case("two words, the first no option, print the help", ["-x", "--check"], HELP),
+        Case("--check=FILE checks a draft in place of ROMFORGE.CFG", ["--check=draft.cfg"],
+             b"draft.cfg:1: error: Cartridge.Name " + MISSING.encode() +
+             b"\ndraft.cfg:1: error: the record has no second line before the end of "
+             b"draft.cfg\ndraft.cfg: 1 record, 2 errors, 0 warnings\n", 1,
+             files={"ROMFORGE.CFG": GAME_DB, "draft.cfg": db("GAME.BIN;Game")}),
+        Case("--check=FILE of a clean draft", ["--check=draft.cfg"],
+             b"draft.cfg: 1 record, 0 errors, 0 warnings\n",
+             files={"draft.cfg": GAME_DB}),
+        Case("--check=FILE of a missing draft", ["--check=draft.cfg"],
+             b"File draft.cfg was not found in current directory.", 1,
+             files={"ROMFORGE.CFG": GAME_DB}),
+        Case("--check=FILE of a missing draft elsewhere", ["--check=drafts/x.cfg"],
+             b"File drafts/x.cfg was not found.", 1),
+        Case("--check=FILE of a folder", ["--check=drafts"],
+             b"Error: Could not read drafts!", 1, dirs=("drafts",)),
     ]
 
 

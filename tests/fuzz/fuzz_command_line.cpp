@@ -111,18 +111,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::set<std::string> Outputs = Take_Outputs();
 
   // What the rules of the command line say this run must do.
-  const std::string Word = Words.size() == 2 ? Words[1] : "-h";
+  const std::string First = Words.size() >= 2 ? Words[1] : "";
+  const bool Option = First.size() >= 3 && First.compare(0, 2, "--") == 0;
+  const std::string Word = Words.size() == 2 || Option ? First : "-h";
+  const bool Known = Word == "--help" || Word == "--version" || Word == "--check" ||
+                     Word.compare(0, 8, "--check=") == 0 || Word == "--new" ||
+                     Word == "--update" || Word == "--dry-run" || Word == "--scan";
   int Want_Status = 0;
   std::set<std::string> Want_Outputs;
   std::string BinFilename;
-  if (Word == "-a" || Word == "/a") {
+  if (Option && (!Known || Words.size() > 2)) {
+    Want_Status = 1;  // refused before anything is read or written
+  } else if (Word.compare(0, 8, "--check=") == 0) {
+    Want_Status = Word == "--check=ROMFORGE.CFG" ? 0 : 1;  // no other database here
+  } else if (Word == "-a" || Word == "/a" || Word == "--new" || Word == "--update") {
     Want_Outputs = {"GAME.VCS"};
     BinFilename = "GAME";
   } else if (Word != "-h" && Word != "/h" && Word != "--help" && Word != "--version" &&
-             // the one record is clean, and a check writes nothing; nor does a
-             // scan of a folder without images
-             Word != "--check" && Word != "--scan") {
-    BinFilename = Word.substr(0, Word.find('.'));
+             // the one record is clean, and a check writes nothing; nor do a dry
+             // run and a scan of a folder without images
+             Word != "--check" && Word != "--scan" && Word != "--dry-run") {
+    BinFilename = Word.substr(0, Word.rfind('.'));
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;
     } else {

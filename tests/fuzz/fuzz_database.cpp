@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Require(Got_Ok == Want_Ok, "batch walk ended differently from the model");
   Require(Got == Want, "batch walk read other records than the model");
   // The check finds an error exactly where the batch run would stop.
-  Require((Check_Database() == 0) == Want_Ok, "the check disagrees with the batch run");
+  Require((Check_Database(Database_Name) == 0) == Want_Ok,
+          "the check disagrees with the batch run");
 
   // Look up the image of one of the data lines, or a name found nowhere.
   std::string BinFilename = "NOWHERE";
