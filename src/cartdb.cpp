@@ -127,7 +127,8 @@ void Database_Unreadable(const Cart_Database& romforge_cfg) {
   Fatal("Error: Could not read %s!", romforge_cfg.Name);
 }
 
-bool Database_Line_Missing(Cart_Database& romforge_cfg, Text_Reader::Result Result) {
+bool Database_Line_Missing(const Cart_Database& romforge_cfg,
+                           Text_Reader::Result Result) {
   switch (Result) {
     case Text_Reader::Line:
       return true;

@@ -74,7 +74,8 @@ inline Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
 // Ends the run over what the reader met in place of a line, Result: a read
 // error or a NUL byte, which would otherwise cut a value short unseen; false at
 // the end of the data.
-bool Database_Line_Missing(Cart_Database& romforge_cfg, Text_Reader::Result Result);
+bool Database_Line_Missing(const Cart_Database& romforge_cfg,
+                           Text_Reader::Result Result);
 
 // Reads the next line; false at the end of the data. Ends the run on a read
 // error or a NUL byte.

@@ -227,8 +227,8 @@ inline bool Is_Valid_Value(size_t Index, std::string_view Value) {
       for (std::string_view Choice : Field.Choices) {
         // The choices are a few bytes long: a loop compares them sooner than a
         // call would.
-        size_t Same = 0;
         if (Choice.size() == Value.size()) {
+          size_t Same = 0;
           while (Same < Value.size() && Choice[Same] == Value[Same]) {
             ++Same;
           }

@@ -345,6 +345,7 @@ void Say_End_Note() {
   }
   va_list Args;
   va_start(Args, Format);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): clang 14 misreads va_start
   int Length = std::vsnprintf(End_Note + End_Note_Length,
                               sizeof End_Note - End_Note_Length, Format, Args);
   va_end(Args);
