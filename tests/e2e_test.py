@@ -369,7 +369,17 @@ def test_question_from_the_background_leaves_the_terminal_to_the_shell():
             for attempt in range(8):
                 shell.type(start, Shell.PROMPT)
                 time.sleep(attempt * 0.004)
-                shell.type(b"fg\n", ASK)  # asked in the foreground only
+                # Asked in the foreground only. A stop that the system had begun
+                # for the background as fg continued it may still take the run
+                # (the shell says Stopped): the terminal is the shell's then,
+                # and fg again continues it.
+                asked = re.compile(re.escape(ASK) + b"|Stopped.*" + re.escape(Shell.PROMPT),
+                                   re.S)
+                for _ in range(3):
+                    if ASK in shell.type(b"fg\n", asked):
+                        break
+                    check(f"stopped again, attempt {attempt}: terminal",
+                          shell.settings_for_commands(), before)
                 wait_until(
                     lambda: termios.tcgetattr(shell.slave)[3] & termios.ICANON == 0,
                     "single-key mode in the foreground")
