@@ -121,7 +121,9 @@ inline bool Equal_Ignoring_Case(std::string_view Left, std::string_view Right) {
     return false;
   }
   for (size_t Index = 0; Index < Left.size(); ++Index) {
-    if (Upper_Case(Left[Index]) != Upper_Case(Right[Index])) {
+    // Most letters compared are the same byte, which needs no folding.
+    if (Left[Index] != Right[Index] &&
+        Upper_Case(Left[Index]) != Upper_Case(Right[Index])) {
       return false;
     }
   }
