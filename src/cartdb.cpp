@@ -1,6 +1,5 @@
 #include "cartdb.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -89,7 +88,7 @@ size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
 }
 
 bool Holds_Path(std::string_view filename) {
-  return std::any_of(filename.begin(), filename.end(), Is_Path_Character);
+  return filename.find_first_of(Path_Characters()) != std::string_view::npos;
 }
 
 std::string_view Base_Name(std::string_view filename) {

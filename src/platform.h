@@ -45,10 +45,10 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries);
 // on Windows. For text that the user appends to such a file.
 std::string_view Native_Line_End();
 
-// Whether Letter makes a name a path on this system: a slash or a backslash, and
-// on Windows a colon too, which names a drive (C:GAME) or a stream of another
-// file (GAME:STREAM) there.
-bool Is_Path_Character(char Letter);
+// The letters that make a name a path on this system: a slash and a backslash,
+// and on Windows a colon too, which names a drive (C:GAME) or a stream of
+// another file (GAME:STREAM) there.
+std::string_view Path_Characters();
 
 // A key for a file's name such that two names are one file on a file system
 // that ignores case, as Windows and macOS have them, exactly when their keys are

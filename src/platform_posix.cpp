@@ -593,8 +593,8 @@ void Platform_Init() {
   Set_Handler(SIGCONT, On_Continue);
 }
 
-bool Is_Path_Character(char Letter) {
-  return Letter == '/' || Letter == '\\';
+std::string_view Path_Characters() {
+  return "/\\";
 }
 
 std::string File_Name_Key(std::string_view Name) {

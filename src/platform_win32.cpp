@@ -150,8 +150,8 @@ void Platform_Init() {
   SetConsoleCtrlHandler(End_Run, TRUE);
 }
 
-bool Is_Path_Character(char Letter) {
-  return Letter == '/' || Letter == '\\' || Letter == ':';
+std::string_view Path_Characters() {
+  return "/\\:";
 }
 
 std::string File_Name_Key(std::string_view Name) {
