@@ -20,9 +20,11 @@ void Copy_Text(char* Field, size_t Size, std::string_view Text) {
 // long for its field is refused, never cut: a shortened value would be a silent
 // lie.
 void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Value,
-                 unsigned long Line_Number) {
+                 const Cart_Database& romforge_cfg) {
   const Field_Facts& Field = Fields[Index];
+  unsigned long Line_Number = romforge_cfg.Line_Number;
   if (Value.size() > Field.Size - 1) {
+    Tell_Record_Error(romforge_cfg, Line_Number, Too_Long{Index, Value});
     Fatal("Error: %.*s in line %lu of ROMFORGE.CFG is longer than %d characters!",
           static_cast<int>(Field.Key.size()), Field.Key.data(), Line_Number,
           static_cast<int>(Field.Size - 1));
@@ -138,6 +140,7 @@ bool Database_Line_Missing(const Cart_Database& romforge_cfg,
     case Text_Reader::Nul_Byte:
       break;
   }
+  Tell_Record_Error(romforge_cfg, romforge_cfg.Line_Number + 1, Nul_Byte_Words);
   Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
         romforge_cfg.Line_Number + 1);
 }
@@ -150,15 +153,20 @@ void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
     size_t PtrLine = 0;
     size_t Taken = Take_Fields(CurrentLine, PtrLine, Values, Count);
     for (size_t Index = 0; Index < Taken; ++Index) {
-      Store_Field(ConfigData, First + Index, Values[Index], romforge_cfg.Line_Number);
+      Store_Field(ConfigData, First + Index, Values[Index], romforge_cfg);
     }
     if (Taken < Count) {
+      Tell_Record_Error(romforge_cfg, romforge_cfg.Line_Number,
+                        Fields[First + Taken].Key, Missing_Words);
       Fatal("Error: Unexpected end of line!");
     }
   };
+  const unsigned long Record_Line = romforge_cfg.Line_Number;
   Store_Line(0, First_Line_Fields);
   do {
     if (!Read_Database_Line(romforge_cfg, CurrentLine)) {
+      Tell_Record_Error(romforge_cfg, Record_Line, No_Second_Line_Words,
+                        romforge_cfg.Name);
       Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
     }
   } while (!Is_Line_Of_Data(CurrentLine));

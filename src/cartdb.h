@@ -4,11 +4,13 @@
 #define ROMFORGE_CARTDB_H_
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "dostext.h"
 #include "fields.h"
+#include "report.h"
 
 constexpr const char* Database_Name = "ROMFORGE.CFG";
 
@@ -18,6 +20,17 @@ struct Cart_Database {
   unsigned long Line_Number = 0;
   const char* Name = Database_Name;  // another for the check of a draft
 };
+
+// Tells on standard error, as the check tells it, the error of line Line of
+// the database that is to end the run; what the run printed before comes first.
+template <typename... Piece>
+void Tell_Record_Error(const Cart_Database& romforge_cfg, unsigned long Line,
+                       const Piece&... Pieces) {
+  std::fflush(stdout);
+  Report_Text Report(stderr);
+  Add_Report_Line(Report, romforge_cfg.Name, Line, 0, "error", Pieces...);
+  Report.Write_Out();
+}
 
 // Fills the record with the defaults for the ROM base name BinFilename.
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData);

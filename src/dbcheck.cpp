@@ -16,106 +16,6 @@
 
 namespace {
 
-// The report as it is built: written out a large piece at a time, as a large
-// database can have a problem on every record.
-class Report_Text {
- public:
-  Report_Text() = default;
-  Report_Text(const Report_Text&) = delete;
-  Report_Text& operator=(const Report_Text&) = delete;
-
-  void Add(std::string_view Text) {
-    if (Text.size() > sizeof Buffer - Used) {
-      Write_Out();
-      if (Text.size() > sizeof Buffer) {
-        std::fwrite(Text.data(), 1, Text.size(), stdout);
-        return;
-      }
-    }
-    std::memcpy(Buffer + Used, Text.data(), Text.size());
-    Used += Text.size();
-  }
-  void Add(char Letter) {
-    if (Used == sizeof Buffer) {
-      Write_Out();
-    }
-    Buffer[Used++] = Letter;
-  }
-  void Write_Out() {
-    std::fwrite(Buffer, 1, Used, stdout);
-    Used = 0;
-  }
-
- private:
-  char Buffer[64 * 1024] = {};
-  size_t Used = 0;
-};
-
-// A value to be shown in double quotes, with tabs, quotes, backslashes and other
-// control characters written as escapes, so that every space and tab shows.
-struct Quoted {
-  std::string_view Value;
-};
-
-bool Shown_As_It_Is(char Letter) {
-  auto Byte = static_cast<unsigned char>(Letter);
-  return Byte >= 0x20 && Byte != 0x7F && Letter != '"' && Letter != '\\';
-}
-
-// The pieces a report line is made of, each added to the report as it is.
-void Append(Report_Text& Report, std::string_view Text) {
-  Report.Add(Text);
-}
-
-void Append(Report_Text& Report, unsigned long long Number) {
-  char Digits[24];
-  size_t Count = sizeof Digits;
-  do {
-    Digits[--Count] = static_cast<char>('0' + Number % 10);
-    Number /= 10;
-  } while (Number != 0);
-  Report.Add(std::string_view(Digits + Count, sizeof Digits - Count));
-}
-
-void Append(Report_Text& Report, const Quoted& Text) {
-  Report.Add('"');
-  std::string_view Rest = Text.Value;
-  while (!Rest.empty()) {
-    // The longest part that is shown as it is, then one byte as an escape.
-    size_t Plain = 0;
-    while (Plain < Rest.size() && Shown_As_It_Is(Rest[Plain])) {
-      ++Plain;
-    }
-    Report.Add(Rest.substr(0, Plain));
-    if (Plain == Rest.size()) {
-      break;
-    }
-    char Letter = Rest[Plain];
-    auto Byte = static_cast<unsigned char>(Letter);
-    if (Letter == '\t') {
-      Report.Add("\\t");
-    } else if (Letter == '"' || Letter == '\\') {
-      Report.Add('\\');
-      Report.Add(Letter);
-    } else {
-      const char* Hex = "0123456789ABCDEF";
-      Report.Add("\\x");
-      Report.Add(Hex[Byte >> 4]);
-      Report.Add(Hex[Byte & 0xF]);
-    }
-    Rest.remove_prefix(Plain + 1);
-  }
-  Report.Add('"');
-}
-
-// The choices of a field, as the property file's comments list them.
-void Append(Report_Text& Report, const Choice_List& Choices) {
-  for (size_t Index = 0; Index < Choices.Count; ++Index) {
-    Report.Add(Index == 0 ? "" : ", ");
-    Report.Add(Choices.Items[Index]);
-  }
-}
-
 std::string_view Without_Trailing_Spaces(std::string_view Text) {
   size_t Last = Text.find_last_not_of(' ');
   return Last == std::string_view::npos ? std::string_view() : Text.substr(0, Last + 1);
@@ -164,7 +64,7 @@ class Database_Check {
   void Check_End(Text_Reader::Result Ending);
 
   Cart_Database romforge_cfg;
-  Report_Text Report;
+  Report_Text Report{stdout};
   unsigned long Errors = 0;
   unsigned long Warnings = 0;
   unsigned long Records = 0;

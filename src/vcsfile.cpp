@@ -142,6 +142,20 @@ bool Holds_Text(const char* Name, std::string_view Text) {
   return Same;
 }
 
+// The base name of the record's property file, from its image; a path in it
+// ends the run, told on standard error too with the record's line.
+std::string Record_Base_Name(const ConfigDataStruct& ConfigData,
+                             const Cart_Database& romforge_cfg,
+                             unsigned long Record_Line) {
+  std::string BinFileName = ConfigData.Cart_Image;
+  if (Holds_Path(BinFileName)) {
+    Tell_Record_Error(romforge_cfg, Record_Line, "Cartridge.Image ",
+                      Quoted{ConfigData.Cart_Image}, Path_Words);
+  }
+  Format_Filename(BinFileName);
+  return BinFileName;
+}
+
 }  // namespace
 
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData) {
@@ -168,9 +182,9 @@ void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
   std::string BinFileName;
   while (Read_Database_Line(romforge_cfg, CurrentLine)) {
     if (Is_Line_Of_Data(CurrentLine)) {
+      unsigned long Record_Line = romforge_cfg.Line_Number;
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-      BinFileName = ConfigData.Cart_Image;
-      Format_Filename(BinFileName);
+      BinFileName = Record_Base_Name(ConfigData, romforge_cfg, Record_Line);
       Make_VCS_File(BinFileName, ConfigData);
     }
   }
@@ -226,17 +240,18 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     }
     unsigned long Record_Line = romforge_cfg.Line_Number;
     Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-    BinFileName = ConfigData.Cart_Image;
-    Format_Filename(BinFileName);
+    BinFileName = Record_Base_Name(ConfigData, romforge_cfg, Record_Line);
     const std::string VcsFilename = BinFileName + ".VCS";
     unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
     if (First_Line != Record_Line) {
       // Written over, one record's file would become another's in silence.
       std::fflush(stdout);
-      std::fprintf(stderr,
-                   "%s:%lu: error: the record at line %lu writes the same property "
-                   "file \"%s\": it is not written over\n",
-                   Database_Name, Record_Line, First_Line, VcsFilename.c_str());
+      Report_Text Report(stderr);
+      Add_Report_Line(Report, romforge_cfg.Name, Record_Line, 0, "error",
+                      "the record at line ", First_Line,
+                      " writes the same property file ", Quoted{VcsFilename},
+                      ": it is not written over");
+      Report.Write_Out();
       ++Left_Out;
       continue;
     }

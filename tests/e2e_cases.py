@@ -96,6 +96,18 @@ ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
 REFUSED = b"\nVCS file not created.\n"
 DONE = b"\nAll defined VCS files have been generated."
 NO_DB = b"File ROMFORGE.CFG was not found in current directory."
+def record_error(line, text):
+    """What standard error tells of an error of a record that ends a run."""
+    return b"ROMFORGE.CFG:%d: error: %s\n" % (line, text.encode("latin-1"))
+
+
+MISSING_ON = lambda line, key: record_error(line, key + " " + MISSING)
+NO_SECOND_ON = lambda line: record_error(line, "the record has no second line before "
+                                               "the end of ROMFORGE.CFG")
+NUL_ON = lambda line: record_error(line, "a NUL byte: romforge stops here, and the rest is "
+                                         "not checked")
+
+
 def no_record(key):
     """What standard error tells of a single ROM without a record."""
     return b'romforge: no record of ROMFORGE.CFG has the image "%s"\n' % key.encode("latin-1")
@@ -342,6 +354,11 @@ def check_cases():
     ]
 
 
+def too_long(line, key, value, capacity):
+    return record_error(line, '%s "%s" is longer than %d character%s'
+                        % (key, value, capacity, "" if capacity == 1 else "s"))
+
+
 def long_field_cases():
     """A value one character longer than its field, in each group, is refused
     with its key, its line and the field's capacity; a value that just fits is
@@ -359,11 +376,14 @@ def long_field_cases():
         cases.append(Case(f"overlong {key}", ["GAME"],
                           longer(key, 3, capacity), 1,
                           files={"ROMFORGE.CFG": db("#", "GAME.BIN;Game;",
-                                                    ";".join(fields) + ";")}))
+                                                    ";".join(fields) + ";")},
+                          stderr=too_long(3, key, fields[index], capacity)))
     for key, first in [("Cartridge.Image", "G" * 76 + ".BIN;Game;"),
                        ("Cartridge.Name", "GAME.BIN;" + "N" * 80 + ";")]:
         cases.append(Case(f"overlong {key}", ["-a"], longer(key, 1, 79), 1,
-                          files={"ROMFORGE.CFG": db(first, SECOND)}))
+                          files={"ROMFORGE.CFG": db(first, SECOND)},
+                          stderr=too_long(1, key, first.split(";")[key == "Cartridge.Name"],
+                                          79)))
     fitting = ";".join(["F4SC", "9999", "9", "9999", "9", "9999", "A", "B", "Mono",
                         "None", "None", "3", "3", "None", "None", "+063"]) + ";"
     cases.append(Case("values that just fit their fields", ["GAME"],
@@ -462,7 +482,8 @@ def rerun_cases():
         Case("--update stops at a broken record as -a does", ["--update"],
              created("ONE.VCS") + EOL, 1,
              files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "TWO.BIN;Two")},
-             writes={"ONE.VCS": three["ONE.VCS"]}),
+             writes={"ONE.VCS": three["ONE.VCS"]},
+         stderr=MISSING_ON(3, "Cartridge.Name")),
         Case("--update: a missing database", ["--update"], NO_DB, 1),
     ]
 
@@ -646,13 +667,16 @@ def scan_cases():
              stderr=b"romforge: ROMFORGE.CFG ends its data at a 0x1A byte: records appended "
              b"to it are never read\n", native_eol=True),
         *[Case(f"--scan: {what}, as in a batch run, on standard error", ["--scan"], b"", 1,
-               files={"ROMFORGE.CFG": database, "GAME.bin": rom(4096)}, stderr=message + b"\n")
-          for what, database, message in [
-              ("a cut-off line", db("ONE.BIN;One", SECOND), EOL),
-              ("a record without its second line", db("ONE.BIN;One;"), PREMATURE),
+               files={"ROMFORGE.CFG": database, "GAME.bin": rom(4096)},
+               stderr=where + message + b"\n")
+          for what, database, where, message in [
+              ("a cut-off line", db("ONE.BIN;One", SECOND), MISSING_ON(1, "Cartridge.Name"),
+               EOL),
+              ("a record without its second line", db("ONE.BIN;One;"), NO_SECOND_ON(1),
+               PREMATURE),
               ("an overlong value", db("ONE.BIN;One;", SECOND.replace("160", "16000")),
-               longer("Display.Width", 2, 4)),
-              ("a NUL byte", db("ONE.BIN;One;", SECOND) + b"#\0\n",
+               too_long(2, "Display.Width", "16000", 4), longer("Display.Width", 2, 4)),
+              ("a NUL byte", db("ONE.BIN;One;", SECOND) + b"#\0\n", NUL_ON(3),
                b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!")]],
         Case("--scan: a database that is a directory", ["--scan"], b"", 1,
              files={"GAME.bin": rom(4096)}, dirs=("ROMFORGE.CFG",),
@@ -736,7 +760,8 @@ CASES = [
          files={"ROMFORGE.CFG": db("X.BIN;X;", "4K.bin;Odd;", SECOND)},
          writes={"4K.VCS": vcs(name="Odd", image="4K.bin")}),
     Case("a matching line without a semicolon", ["GAME"], EOL, 1,
-         files={"ROMFORGE.CFG": db("GAME.BIN", SECOND)}),
+         files={"ROMFORGE.CFG": db("GAME.BIN", SECOND)},
+         stderr=MISSING_ON(1, "Cartridge.Image")),
     Case("an empty database gives the defaults", ["GAME"],
          WARN + created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
          writes={"GAME.VCS": defaults("GAME")}, stderr=no_record("GAME.bin")),
@@ -750,18 +775,24 @@ CASES = [
     Case("a database that is a directory", ["GAME"],
          b"Error: Could not read ROMFORGE.CFG!", 1, dirs=("ROMFORGE.CFG",)),
     Case("the matching line is the last line", ["GAME"], PREMATURE, 1,
-         files={"ROMFORGE.CFG": b"# x\nGAME.BIN;Game;"}),
+         files={"ROMFORGE.CFG": b"# x\nGAME.BIN;Game;"},
+         stderr=NO_SECOND_ON(2)),
     Case("only comments follow the matching line", ["GAME"], PREMATURE, 1,
-         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", "# no second line", "   ")}),
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", "# no second line", "   ")},
+         stderr=NO_SECOND_ON(1)),
     Case("a cut-off first line", ["GAME"], EOL, 1,
-         files={"ROMFORGE.CFG": db("GAME.BIN;Game", SECOND)}),
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game", SECOND)},
+         stderr=MISSING_ON(1, "Cartridge.Name")),
     Case("a second line of fifteen fields", ["GAME"], EOL, 1,
-         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", SECOND.rsplit(";", 2)[0] + ";")}),
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", SECOND.rsplit(";", 2)[0] + ";")},
+         stderr=MISSING_ON(2, "Timer.Adjustment")),
     Case("a second line without its last semicolon", ["GAME"], EOL, 1,
-         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", SECOND[:-1])}),
+         files={"ROMFORGE.CFG": db("GAME.BIN;Game;", SECOND[:-1])},
+         stderr=MISSING_ON(2, "Timer.Adjustment")),
     Case("a NUL byte in a line", ["GAME"],
          b"Error: Line 2 of ROMFORGE.CFG holds a NUL byte!", 1,
-         files={"ROMFORGE.CFG": b"# x\nGA\0ME.BIN;Game;\n" + SECOND.encode() + b"\n"}),
+         files={"ROMFORGE.CFG": b"# x\nGA\0ME.BIN;Game;\n" + SECOND.encode() + b"\n"},
+         stderr=NUL_ON(2)),
     Case("a NUL byte after the record is never read", ["GAME"],
          created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": GAME_DB + b"\0\n"},
          writes={"GAME.VCS": vcs(**GAME_VALUES)}),
@@ -775,7 +806,8 @@ CASES = [
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND) + b"\x1aTWO.BIN;Two;\n"},
          writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
     Case("0x1A inside a record cuts it off", ["-a"], PREMATURE, 1,
-         files={"ROMFORGE.CFG": db("ONE.BIN;One;") + b"\x1a" + db(SECOND)}),
+         files={"ROMFORGE.CFG": db("ONE.BIN;One;") + b"\x1a" + db(SECOND)},
+         stderr=NO_SECOND_ON(1)),
     Case("field spaces: leading dropped, trailing kept, empty fields", ["GAME"],
          created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": db("GAME.BIN;  My Game  ;",
@@ -786,7 +818,8 @@ CASES = [
                                    "  #" + "y" * 5000)},
          writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
     Case("a tab starts a data line", ["-a"], EOL, 1,
-         files={"ROMFORGE.CFG": db("\t# not a comment", SECOND)}),
+         files={"ROMFORGE.CFG": db("\t# not a comment", SECOND)},
+         stderr=MISSING_ON(1, "Cartridge.Image")),
     Case("a value keeps its tabs and trailing spaces", ["-a"], created("ONE.VCS") + DONE,
          files={"ROMFORGE.CFG": db("ONE.BIN;\tOne \t ;", SECOND)},
          writes={"ONE.VCS": vcs(name="\tOne \t ", image="ONE.BIN")}),
@@ -795,9 +828,11 @@ CASES = [
          writes={"GAME.VCS": vcs(**GAME_VALUES)}),
     Case("a byte order mark before a comment keeps the line numbers", ["-a"],
          b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!", 1,
-         files={"ROMFORGE.CFG": b"\xef\xbb\xbf# x\n\n\0\n"}),
+         files={"ROMFORGE.CFG": b"\xef\xbb\xbf# x\n\n\0\n"},
+         stderr=NUL_ON(3)),
     Case("a byte order mark later on is data", ["-a"], EOL, 1,
-         files={"ROMFORGE.CFG": db("# x", "\xef\xbb\xbf# y", SECOND)}),
+         files={"ROMFORGE.CFG": db("# x", "\xef\xbb\xbf# y", SECOND)},
+         stderr=MISSING_ON(2, "Cartridge.Image")),
     *long_field_cases(),
     *check_cases(),
     *dotted_name_cases(),
@@ -819,21 +854,25 @@ CASES = [
          created("ONE.VCS") + PATH, 1,
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "sub/GAME.BIN;Game;",
                                    SECOND, "TWO.BIN;Two;", SECOND)},
-         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")},
+         stderr=record_error(3, 'Cartridge.Image "sub/GAME.BIN" holds a path')),
     Case("a lone data line takes the next first line", ["-a"],
          created("ONE.VCS") + EOL, 1,
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "LONE.BIN;Lone;",
                                    "T.B;Two;", SECOND)},
-         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")},
+         stderr=MISSING_ON(4, "Display.YStart")),
     Case("an overlong field stops the batch at its record", ["-a"],
          created("ONE.VCS") + longer("Display.Width", 6, 4), 1,
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "#", "TWO.BIN;Two;",
                                    "", SECOND.replace("160", "16000"))},
-         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")},
+         stderr=record_error(6, 'Display.Width "16000" is longer than 4 characters')),
     Case("a NUL byte stops the batch at its line", ["-a"],
          created("ONE.VCS") + b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!", 1,
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND) + b"# \0\n"},
-         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")}),
+         writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")},
+         stderr=NUL_ON(3)),
     Case("the same image twice, second refused", ["-a"],
          created("GAME.VCS") + ASK + REFUSED, 1, stdin=b"n",
          files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Again;", SECOND,

@@ -753,14 +753,17 @@ def test_endless_zeros_end_at_the_first_line():
     scratch = lay({})
     try:
         os.symlink("/dev/zero", os.path.join(scratch, "ROMFORGE.CFG"))
-        for args, out in ((["GAME"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!"),
-                          (["-a"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!"),
-                          (["--check"], b"ROMFORGE.CFG:1: error: a NUL byte: romforge stops "
-                           b"here, and the rest is not checked\n" + summary(0, 1, 0))):
+        nul = b"a NUL byte: romforge stops here, and the rest is not checked"
+        for args, out, err in ((["GAME"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!",
+                                b"ROMFORGE.CFG:1: error: " + nul + b"\n"),
+                               (["-a"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!",
+                                b"ROMFORGE.CFG:1: error: " + nul + b"\n"),
+                               (["--check"], b"ROMFORGE.CFG:1: error: " + nul + b"\n" +
+                                summary(0, 1, 0), b"")):
             run = memory_limited_run(scratch, args)
             check(f"{args}: standard output", run.stdout, out)
             check(f"{args}: exit status", run.returncode, 1)
-            check(f"{args}: standard error", run.stderr, b"")
+            check(f"{args}: standard error", run.stderr, err)
     finally:
         remove(scratch)
 
