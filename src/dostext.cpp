@@ -129,10 +129,13 @@ Text_Reader::Result Text_Reader::Read_Line(std::string_view& Text) {
   // Drop every CR in place; most lines hold none, or one just before the LF.
   size_t Kept = Length > 0 && First[Length - 1] == '\r' ? Length - 1 : Length;
   char* Out = static_cast<char*>(std::memchr(First, '\r', Kept));
+  Inner_Crs.clear();
   if (Out != nullptr) {
     for (const char* In = Out; In != First + Kept; ++In) {
       if (*In != '\r') {
         *Out++ = *In;
+      } else {
+        Inner_Crs.push_back(static_cast<size_t>(Out - First));
       }
     }
     Kept = static_cast<size_t>(Out - First);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // A text file read with the DOS conventions: every CR is dropped wherever it
 // stands, and the first 0x1A byte ends the data. A UTF-8 byte order mark at the
@@ -31,6 +32,11 @@ class Text_Reader {
   bool Not_Found() const { return Open_Not_Found; }
   // On Line, Text holds the line until the next call.
   Result Read_Line(std::string_view& Text);
+  // Where CRs were dropped from inside the line last delivered (not the one
+  // before its LF): for each, how many of the line's bytes come before it. Most
+  // lines have none. The check counts its columns in the line as it stands in
+  // the file.
+  const std::vector<size_t>& Crs_Dropped() const { return Inner_Crs; }
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
   // After End: whether the last line delivered ended with its LF.
@@ -57,6 +63,7 @@ class Text_Reader {
   bool Last_Had_Lf = true;
   long long After_Mark = -1;
   bool Saw_Nul = false;  // until one is read, no line needs to be searched for one
+  std::vector<size_t> Inner_Crs;
 };
 
 // The bytes of a DOS text file, built in memory: every line ends in CR LF, on

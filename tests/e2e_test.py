@@ -29,7 +29,7 @@ import traceback
 
 from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP, MISSING,
                        NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE, THREE_FILES,
-                       created, db, problem, summary, vcs)
+                       created, db, problem, report, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -495,7 +495,8 @@ def test_endless_zeros_end_at_the_first_line():
         for args, out in ((["GAME"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!"),
                           (["-a"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!"),
                           (["--check"], b"ROMFORGE.CFG:1: error: a NUL byte: romforge stops "
-                           b"here, and the rest is not checked\n" + summary(0, 1, 0))):
+                           b"here, and the rest is not checked\n" +
+                           summary(0, 1, 0, ["1 NUL byte"]))):
             run = memory_limited_run(scratch, args)
             check(f"{args}: standard output", run.stdout, out)
             check(f"{args}: exit status", run.returncode, 1)
@@ -514,7 +515,7 @@ def test_sparse_terabyte_of_zeros_is_checked_at_once():
         run = memory_limited_run(scratch, ["--check"])
         check("standard output", run.stdout,
               b"ROMFORGE.CFG:1: error: a NUL byte: romforge stops here, and the rest is "
-              b"not checked\nROMFORGE.CFG: 0 records, 1 error, 0 warnings\n")
+              b"not checked\nROMFORGE.CFG: 0 records, 1 error, 0 warnings (1 NUL byte)\n")
         check("exit status", run.returncode, 1)
         check("standard error", run.stderr, b"")
     finally:
@@ -597,7 +598,6 @@ def large_database():
     before, and now and then a comment is longer than the pieces the check
     takes at a time. Returns the database and its report."""
     lines, out = [], []
-    errors = warnings = 0
     earlier = None  # the line of the record in the block before that others repeat
     for block in range(2500):
         at = len(lines)  # lines before the block
@@ -620,25 +620,26 @@ def large_database():
         lines += [line + eol for line in block_lines]
         found = [
             (4, "warning", 'the record at line %d writes the same property file "g%d.VCS"'
-             % (at + 2, block)),
+             % (at + 2, block), 1),
             (6, "warning", "a tab in a data line: only spaces are dropped before a field, "
-             "and a tab is kept in the value"),
-            (7, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60'),
-            (7, "warning", 'Display.Height "250" is not a whole number of at most 200'),
-            (8, "warning", 'Cartridge.Image "S%d.bin " %s' % (block, ENDS_IN_SPACE)),
-            (8, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE),
-            (9, "warning", 'the text after Timer.Adjustment is ignored: " extra;"'),
-            (10, "warning", 'Cartridge.Image "P%d.A26" %s' % (block, NOT_BY_NAME)),
-            (12, "error", 'Cartridge.Image "sub/X%d.BIN" holds a path' % block),
-            (14, "error", "Cartridge.Name " + MISSING)]
+             "and a tab is kept in the value", 1),
+            (7, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60', 4),
+            (7, "warning", 'Display.Height "250" is not a whole number of at most 200', 10),
+            (8, "warning", 'Cartridge.Image "S%d.bin " %s' % (block, ENDS_IN_SPACE), 1),
+            (8, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE,
+             len("S%d.bin ;" % block) + 1),
+            (9, "warning", 'the text after Timer.Adjustment is ignored: " extra;"',
+             len(SECOND) + 2),
+            (10, "warning", 'Cartridge.Image "P%d.A26" %s' % (block, NOT_BY_NAME), 1),
+            (12, "error", 'Cartridge.Image "sub/X%d.BIN" holds a path' % block, 1),
+            (14, "error", "Cartridge.Name " + MISSING, len("N%d.BIN;Short" % block) + 1)]
         if block:
             found.append((18, "warning", 'the record at line %d writes the same property '
-                          'file "G%d.VCS"' % (earlier, block - 1)))
-        out += [problem(at + line, kind, text) for line, kind, text in found]
-        errors += sum(kind == "error" for _, kind, _ in found)
-        warnings += sum(kind == "warning" for _, kind, _ in found)
+                          'file "G%d.VCS"' % (earlier, block - 1), 1))
+        out += [problem(at + line, kind, text, column)
+                for line, kind, text, column in found]
         earlier = at + 2
-    return db(*lines), b"".join(out) + summary(2500 * 9, errors, warnings)
+    return db(*lines), report(2500 * 9, *out)
 
 
 def test_large_database_is_checked_alike_on_one_processor_and_on_many():
