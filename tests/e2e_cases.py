@@ -2,6 +2,7 @@
 command line, the bytes on standard input, and then exactly what the run must
 print, its exit status, and every file the directory holds afterwards."""
 
+import re
 from dataclasses import dataclass, field
 
 
@@ -296,74 +297,84 @@ def second(**change):
     return "".join(values)
 
 
-def mistake_cases():
-    """One mistake of the kinds people make, each with its one message (and its
-    column where it points into a line), and a record after it that is still
-    checked as meant: its frame rate of 50 is told at its own line."""
-    def case(name, lines, records, *problems):
-        later = problem(len(lines) + 2, "warning", NOT_FIFTY, 4)
-        return ("one mistake, one message: " + name,
-                db(*lines, "NEXT.BIN;Next;", FIFTY), report(records + 1, *problems, later),
-                1 if any(p.kind == "error" for p in problems) else 0)
+def mistakes(at=0, tag=""):
+    """One mistake of each kind people make, as (name, lines, records meant,
+    report lines): the one message of each, with its column where it points into
+    a line. The lines come after line at ("@N" in a text is its line N); tag
+    makes their image names unique."""
+    a, b = f"A{tag}.BIN;A;", f"B{tag}.BIN;B;"
+
+    def p(line, kind, text, column=None):
+        text = re.sub(r"@(\d+)", lambda match: str(at + int(match.group(1))), text)
+        return problem(at + line, kind, text, column)
 
     return [
-        case("a second line commented out",
-             ["A.BIN;A;", "# " + SECOND, "B.BIN;B;", SECOND], 2,
-             problem(3, "error", "the record at line 1 has no second line: line 2" +
-                     UNCOMMENT + AS_SECOND)),
-        case("a second line missing", ["A.BIN;A;", "# A", "", "B.BIN;B;", SECOND], 2,
-             problem(4, "error", "the record at line 1 has no second line (type it "
-                     "before this line)" + AS_SECOND)),
-        case("a first line typed twice", ["A.BIN;A;", "A.BIN;A;", SECOND], 1,
-             problem(2, "error", "this line repeats the first line of the record at "
-                     "line 1 (delete it)" + AS_SECOND)),
-        case("a second line doubled", ["A.BIN;A;", SECOND, SECOND, "", "B.BIN;B;", SECOND],
-             2, problem(3, "error", "this line repeats the second line of the record at "
-                        "line 1 (delete it)" + AS_FIRST)),
-        case("a first line commented out",
-             ["A.BIN;A;", SECOND, "#B.BIN;B;", SECOND], 1,
-             problem(4, "error", "this second line has no first line: line 3" + UNCOMMENT +
-                     AS_FIRST)),
+        ("a second line commented out", [a, "# " + SECOND, b, SECOND], 2,
+         [p(3, "error", "the record at line @1 has no second line: line @2" + UNCOMMENT +
+            AS_SECOND)]),
+        ("a second line missing", [a, "# A", "", b, SECOND], 2,
+         [p(4, "error", "the record at line @1 has no second line (type it before this "
+            "line)" + AS_SECOND)]),
+        ("a first line typed twice", [a, a, SECOND], 1,
+         [p(2, "error", "this line repeats the first line of the record at line @1 "
+            "(delete it)" + AS_SECOND)]),
+        ("a second line doubled", [a, SECOND, SECOND, "", b, SECOND], 2,
+         [p(3, "error", "this line repeats the second line of the record at line @1 "
+            "(delete it)" + AS_FIRST)]),
+        ("a first line commented out", [a, SECOND, "#" + b, SECOND], 1,
+         [p(4, "error", "this second line has no first line: line @3" + UNCOMMENT +
+            AS_FIRST)]),
         # The lone second line's own values are checked too.
-        case("a first line missing", ["A.BIN;A;", SECOND, "", FIFTY], 1,
-             problem(4, "error", "this second line has no first line (type it before this "
-                     "line, or delete this line)" + AS_FIRST),
-             problem(4, "warning", NOT_FIFTY, 4)),
-        case("a stray line between records",
-             ["A.BIN;A;", SECOND, "see the notes", "B.BIN;B;", SECOND], 2,
-             problem(3, "error", STRAY + "the first line of a record" + OUT_OF_STEP)),
-        case("a stray line inside a record", ["A.BIN;A;", "to do:", SECOND], 1,
-             problem(2, "error", STRAY + "the second line of the record at line 1" +
-                     OUT_OF_STEP)),
-        case("a semicolon dropped between two values", ["A.BIN;A;", second(v5="160")], 1,
-             problem(2, "error", SHORT + 'a semicolon is missing after Display.Width? type '
-                     '; between "160" and "B"', 19)),
-        case("a semicolon typed as a space", ["A.BIN;A;", second(v6="B ")], 1,
-             problem(2, "error", SHORT + 'a semicolon is missing after '
-                     'Console.LeftDifficulty? type ; between "B" and "B"', 21)),
-        case("a value holding two values", ["A.BIN;A;", second(v5="160 ")], 1,
-             problem(2, "error", SHORT + 'a semicolon is missing after Display.Width? type '
-                     '; between "160" and "B"', 19)),
-        case("a value dropped with its semicolon", ["A.BIN;A;", second(v7="")], 1,
-             problem(2, "error", SHORT + 'Console.RightDifficulty is missing? type its '
-                     'value and ; before "Color"', 22)),
-        case("the last semicolon dropped", ["A.BIN;A;", SECOND[:-1]], 1,
-             problem(2, "error", "Timer.Adjustment " + MISSING, 55)),
+        ("a first line missing", [a, SECOND, "", FIFTY], 1,
+         [p(4, "error", "this second line has no first line (type it before this line, "
+            "or delete this line)" + AS_FIRST), p(4, "warning", NOT_FIFTY, 4)]),
+        ("a stray line between records", [a, SECOND, "see the notes", b, SECOND], 2,
+         [p(3, "error", STRAY + "the first line of a record" + OUT_OF_STEP)]),
+        ("a stray line inside a record", [a, "to do:", SECOND], 1,
+         [p(2, "error", STRAY + "the second line of the record at line @1" +
+            OUT_OF_STEP)]),
+        ("a semicolon dropped between two values", [a, second(v5="160")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Display.Width? type ; '
+            'between "160" and "B"', 19)]),
+        ("a semicolon typed as a space", [a, second(v6="B ")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Console.LeftDifficulty? '
+            'type ; between "B" and "B"', 21)]),
+        ("a value holding two values", [a, second(v5="160 ")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Display.Width? type ; '
+            'between "160" and "B"', 19)]),
+        ("a value dropped with its semicolon", [a, second(v7="")], 1,
+         [p(2, "error", SHORT + 'Console.RightDifficulty is missing? type its value and '
+            '; before "Color"', 22)]),
+        ("the last semicolon dropped", [a, SECOND[:-1]], 1,
+         [p(2, "error", "Timer.Adjustment " + MISSING, 55)]),
         # The batch run stops at "Color" in a paddle's place.
-        case("a semicolon doubled", ["A.BIN;A;", second(v6=";B;")], 1,
-             problem(2, "error", LONG + "a semicolon is doubled after Display.Width? delete "
-                     "one", 20)),
+        ("a semicolon doubled", [a, second(v6=";B;")], 1,
+         [p(2, "error", LONG + "a semicolon is doubled after Display.Width? delete one",
+            20)]),
         # The batch run reads every value into a field it fits: no error.
-        case("a semicolon doubled near the end", ["A.BIN;A;", second(v14=";1;")], 1,
-             problem(2, "warning", LONG + "a semicolon is doubled after "
-                     "Controller.Joystick0? delete one", 52)),
-        case("a value typed twice", ["A.BIN;A;", second(v6="B;B;")], 1,
-             problem(2, "error", LONG + '"B" after Display.Width is one value too many? '
-                     'delete it and its ;', 20)),
+        ("a semicolon doubled near the end", [a, second(v14=";1;")], 1,
+         [p(2, "warning", LONG + "a semicolon is doubled after Controller.Joystick0? "
+            "delete one", 52)]),
+        ("a value typed twice", [a, second(v6="B;B;")], 1,
+         [p(2, "error", LONG + '"B" after Display.Width is one value too many? delete it '
+            'and its ;', 20)]),
         # Where the batch run's own reading is the likeliest, its own messages.
-        case("a value after the last", ["A.BIN;A;", SECOND + "7;"], 1,
-             problem(2, "warning", 'the text after Timer.Adjustment is ignored: "7;"', 56)),
+        ("a value after the last", [a, SECOND + "7;"], 1,
+         [p(2, "warning", 'the text after Timer.Adjustment is ignored: "7;"', 56)]),
     ]
+
+
+def mistake_cases():
+    """Each mistake alone, and a record after it that is still checked as meant:
+    its frame rate of 50 is told at its own line."""
+    cases = []
+    for name, lines, records, problems in mistakes():
+        later = problem(len(lines) + 2, "warning", NOT_FIFTY, 4)
+        cases.append(("one mistake, one message: " + name,
+                      db(*lines, "NEXT.BIN;Next;", FIFTY),
+                      report(records + 1, *problems, later),
+                      1 if any(p.kind == "error" for p in problems) else 0))
+    return cases
 
 
 def check_cases():

@@ -12,6 +12,7 @@ import concurrent.futures
 import fcntl
 import os
 import pty
+import random
 import re
 import resource
 import select
@@ -27,9 +28,9 @@ import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, GAME_DB, GAME_VALUES, HELP, MISSING,
-                       NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE, THREE_FILES,
-                       created, db, problem, report, summary, vcs)
+from e2e_cases import (ASK, CASES, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_VALUES, HELP,
+                       MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED, SECOND, THREE,
+                       THREE_FILES, created, db, mistakes, problem, report, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -659,6 +660,52 @@ def test_large_database_is_checked_alike_on_one_processor_and_on_many():
             check(f"{what}: exit status", run.returncode, 1)
             check(f"{what}: standard error", run.stderr, b"")
         check("files", listing(scratch), {"ROMFORGE.CFG": database})
+    finally:
+        remove(scratch)
+
+
+def test_thousands_of_records_with_one_of_each_mistake():
+    """A database of 3,000 good records of varied valid values (comments, blank
+    lines, a header comment of sixteen names inside records, CR LF in parts),
+    with one mistake of each kind placed among them and a record after each
+    whose frame rate of 50 is told: each mistake is named once, with its line and
+    column, every record after it is checked as meant, and nothing else is said."""
+    rng = random.Random(17)
+    types = ["2K", "4K", "E0", "E7", "F6", "F8", "FE", "F4SC", "F6SC", "F8SC", "FASC"]
+    header = "# type;rate;ystart;height;xstart;width;left;right;tv;p0;p1;p2;p3;j0;j1;timer;"
+    placed = {index * 170 + 40: mistake for index, mistake in enumerate(mistakes())}
+    lines, out, records = ["# a keeper's database"], [], 0
+    for index in range(3000):
+        if index in placed:
+            _, mistake_lines, meant, found = mistakes(len(lines), "M%d" % index)[
+                list(placed).index(index)]
+            lines += mistake_lines
+            out += found
+            records += meant
+            out.append(problem(len(lines) + 2, "warning", NOT_FIFTY, 4))
+            lines += ["LATE%d.BIN;Late;" % index, FIFTY]
+            records += 1
+        values = [rng.choice(types), rng.choice(["10", "15", "20", "30", "60"]),
+                  str(rng.randint(0, 60)), str(rng.randint(150, 200)),
+                  str(rng.randint(0, 9)), rng.choice(["160", "152"]), rng.choice("AB"),
+                  rng.choice("AB"), rng.choice(["Color", "Mono"]),
+                  *(rng.choice(["None", "0", "1", "2", "3"]) for _ in range(4)),
+                  rng.choice(["None", "0", "1"]), rng.choice(["None", "0", "1"]),
+                  str(rng.randint(-63, 63))]
+        eol = "\r" if index // 500 % 2 else ""
+        between = [header] if index % 7 == 0 else ["# note"] if index % 5 == 0 else []
+        lines += [("G%05d.BIN;Game %d;" % (index, index)) + eol, *between,
+                  ";".join(values) + ";" + eol]
+        lines += [""] if index % 3 == 0 else []
+        records += 1
+    database = db(*lines)
+    scratch = lay({"ROMFORGE.CFG": database})
+    try:
+        run = subprocess.run([*COMMAND, "--check"], cwd=scratch, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=120)
+        check("standard output", run.stdout, report(records, *out))
+        check("exit status", run.returncode, 1)
+        check("standard error", run.stderr, b"")
     finally:
         remove(scratch)
 
