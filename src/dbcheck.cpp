@@ -272,11 +272,34 @@ size_t After(std::string_view Text, std::string_view Value) {
   return static_cast<size_t>(Value.data() - Text.data()) + Value.size() + 1;
 }
 
+// A copy of a line, kept for comparing the next lines with it: every record's
+// lines are kept, so a copy is a plain copy into room that is already there.
+class Kept_Line {
+ public:
+  void Keep(std::string_view Line) {
+    if (Line.size() > Room.size()) {
+      Room.resize(2 * Line.size());
+    }
+    std::memcpy(Room.data(), Line.data(), Line.size());
+    Size = Line.size();
+  }
+  std::string_view Text() const { return std::string_view(Room.data(), Size); }
+
+ private:
+  std::vector<char> Room = std::vector<char>(256);
+  size_t Size = 0;
+};
+
 // The guesses at what a line was meant to be, for telling where the pairing
 // of first and second lines breaks.
 bool Leads_With_Type(const Taken_Fields& Taken) {
-  return Taken.Count > 0 &&
-         Is_Valid_Value(Cartridge_Type, Without_Trailing_Spaces(Taken.Values[0]));
+  if (Taken.Count == 0) {
+    return false;
+  }
+  // An image name is mostly longer than any type's field: no need to compare.
+  std::string_view First = Without_Trailing_Spaces(Taken.Values[0]);
+  return First.size() < Fields[Cartridge_Type].Size &&
+         Is_Valid_Value(Cartridge_Type, First);
 }
 
 // An image name and a cartridge name.
@@ -407,11 +430,11 @@ class Database_Check {
   unsigned long Counts[Kind_Count] = {};
   unsigned long Records = 0;
   unsigned long Record_Line = 0;  // the first line of the record at hand
-  std::string Record_Text;        // and its text
+  Kept_Line Record_Text;          // and its text
   bool Second_Line_Due = false;
   unsigned long Last_Second_Record = 0;  // the record of the last second line
   unsigned long Last_Second_Number = 0;  // its line
-  std::string Last_Second_Text;
+  Kept_Line Last_Second_Text;
   // Comments since the last data line that hold a record's line.
   unsigned long Commented_First = 0;
   unsigned long Commented_Second = 0;
@@ -515,7 +538,7 @@ void Database_Check::Start_Record(const Line_At_Hand& Line, const Taken_Fields& 
   Check_Tabs(Line);
   ++Records;
   Record_Line = Line.Number;
-  Record_Text.assign(Line.Text);
+  Record_Text.Keep(Line.Text);
   Second_Line_Due = true;
   Commented_Second = 0;
   size_t Rest_At =
@@ -531,7 +554,7 @@ void Database_Check::Finish_Record(const Line_At_Hand& Line,
   Second_Line_Due = false;
   Last_Second_Record = Record_Line;
   Last_Second_Number = Line.Number;
-  Last_Second_Text.assign(Line.Text);
+  Last_Second_Text.Keep(Line.Text);
   Check_Second_Line(Line, Taken);
 }
 
@@ -548,7 +571,7 @@ void Database_Check::Without_Second_Line(const Line_At_Hand& Line,
     Error(Out_Of_Step, Line.Number, 0, "the record at line ", Record_Line,
           " has no second line: line ", Commented_Second, Uncomment, Read_As,
           Every_Later_Record);
-  } else if (Line.Text == Record_Text) {
+  } else if (Line.Text == Record_Text.Text()) {
     // Typed twice: the record's second line may still come.
     Error(Out_Of_Step, Line.Number, 0,
           "this line repeats the first line of the record at line ", Record_Line,
@@ -572,7 +595,7 @@ void Database_Check::Without_First_Line(const Line_At_Hand& Line,
     Error(Out_Of_Step, Line.Number, 0, "this second line has no first line: line ",
           Commented_First, Uncomment, Read_As, Every_Later_Record);
   } else if (Last_Second_Record != 0 && Last_Second_Number + 1 == Line.Number &&
-             Line.Text == Last_Second_Text) {
+             Line.Text == Last_Second_Text.Text()) {
     // A copy right below the line: its problems were told there.
     Error(Out_Of_Step, Line.Number, 0,
           "this line repeats the second line of the record at line ",
