@@ -314,38 +314,69 @@ bool Reads_As_Second_Line(const Taken_Fields& Taken) {
          (Taken.Count > 2 && Leads_With_Type(Taken));
 }
 
-// How many of a second line's sixteen values are not valid for their fields or
-// do not fit them, passing over the one at Skip; Overflow tells whether one
-// does not fit.
-size_t Invalid_Values(const std::string_view* Values, size_t Skip, bool& Overflow) {
-  size_t Invalid = 0;
+// How unlikely a second line's sixteen values are, passing over the one at
+// Skip: most for a value too long for its field, much for one that is not valid
+// for it (databases do hold such values; a number over its field's limit is only
+// unlikely), and for a number a little for each digit more or less than its
+// field's default has, as "2000" is rather "200" and "0" than "2" and "000".
+// Overflow tells whether a value does not fit its field.
+constexpr size_t Not_Valid = 1000;
+// A value typed or left out with its semicolon takes more keystrokes than a
+// semicolon alone: as unlikely as a value that is not valid.
+constexpr size_t Whole_Value_Slip = Not_Valid;
+
+size_t Guess_Cost(const std::string_view* Values, size_t Skip, bool& Overflow) {
+  constexpr size_t Too_Long = 3 * Not_Valid;
+  size_t Cost = 0;
   Overflow = false;
   for (size_t Index = 0; Index < Second_Line_Fields; ++Index) {
     size_t Field = First_Line_Fields + Index;
+    const Field_Facts& Facts = Fields[Field];
+    std::string_view Value = Without_Trailing_Spaces(Values[Index]);
     if (Index == Skip) {
       continue;
     }
-    if (Values[Index].size() > Fields[Field].Size - 1) {
+    if (Values[Index].size() > Facts.Size - 1) {
       Overflow = true;
-      ++Invalid;
-    } else if (!Is_Valid_Value(Field, Without_Trailing_Spaces(Values[Index]))) {
-      ++Invalid;
+      Cost += Too_Long;
+      continue;
+    }
+    bool Number = Facts.Valid == Valid_Values::Whole_Number ||
+                  Facts.Valid == Valid_Values::Signed_Number;
+    if (!Is_Valid_Value(Field, Value)) {
+      bool Over_Limit =
+          Number &&
+          Is_Whole_Number(Value, -1, Facts.Valid == Valid_Values::Signed_Number);
+      Cost += Over_Limit ? 2 : Not_Valid;
+    }
+    if (Number) {
+      size_t Usual = std::string_view(Facts.Default).size();
+      size_t Off = Value.size() > Usual ? Value.size() - Usual : Usual - Value.size();
+      Cost += std::min<size_t>(Off, 2) + (Value.size() > 1 && Value[0] == '0' ? 1 : 0);
     }
   }
-  return Invalid;
+  return Cost;
 }
 
 // A guess at the one slip of the hand that gave a second line one field too
 // few or too many, and its values as they were meant.
 struct Mended_Line {
-  enum Slip_Kind { None, Joined, Missing, Doubled, Extra };
+  enum Slip_Kind { None, Joined, Replaced, Missing, Doubled, Extra };
   Slip_Kind Slip = None;
   size_t At = 0;            // the field (of sixteen) the slip comes before
   std::string_view Where;   // what the message points at
-  std::string_view Before;  // Joined: the first of the two values
+  std::string_view Before;  // Joined, Replaced: the first of the two values
   std::string_view Values[Second_Line_Fields];
-  size_t Invalid = 0;
+  // How unlikely the values are: two for each that is not valid, and one for a
+  // number split off with a needless 0 before it, as "2000" is rather "200" and
+  // "0" than "2" and "000".
+  size_t Cost = 0;
 };
+
+bool Is_Letter_Or_Digit(char Letter) {
+  return (Letter >= '0' && Letter <= '9') ||
+         (Upper_Case(Letter) >= 'A' && Upper_Case(Letter) <= 'Z');
+}
 
 // The check walks the database as the batch run does, a record of two data
 // lines after another, and reports what it finds in the order of the lines.
@@ -707,12 +738,14 @@ bool Database_Check::Mend_Short_Line(const Line_At_Hand& Line,
   size_t Rest_Text = Rest.find_first_not_of(' ');
   Best.Values[Count] =
       Rest.substr(Rest_Text == std::string_view::npos ? Rest.size() : Rest_Text);
-  Best.Invalid = Invalid_Values(
-      Best.Values, Rest_Text == std::string_view::npos ? Count : Second_Line_Fields,
-      Overflow);
+  bool Last_Left_Out = Rest_Text == std::string_view::npos;
+  Best.Cost =
+      Guess_Cost(Best.Values, Last_Left_Out ? Count : Second_Line_Fields, Overflow) +
+      (Last_Left_Out ? Whole_Value_Slip : 0);
   Mended_Line Guess;
-  // Two values in one, split where a semicolon would part them.
-  for (size_t At = 0; At < Count && Best.Invalid > 0; ++At) {
+  // Two values in one, split where a semicolon would part them: at a space, at
+  // a byte typed in place of the semicolon, or between two bytes.
+  for (size_t At = 0; At < Count && Best.Cost > 0; ++At) {
     std::string_view Value = Read[At];
     if (Value.size() < 2 ||
         Value.size() > 2 * Fields[First_Line_Fields + At].Size + 8) {
@@ -722,33 +755,40 @@ bool Database_Check::Mend_Short_Line(const Line_At_Hand& Line,
     size_t From = Space == std::string_view::npos ? 1 : Space;
     size_t To = Space == std::string_view::npos ? Value.size() - 1 : Space;
     for (size_t Split = From; Split <= To; ++Split) {
-      std::string_view Left = Without_Trailing_Spaces(Value.substr(0, Split));
-      std::string_view Right = Value.substr(Split);
-      Right.remove_prefix(std::min(Right.find_first_not_of(' '), Right.size()));
-      if (Left.empty() || Right.empty()) {
-        continue;
-      }
-      std::copy(Read, Read + At, Guess.Values);
-      Guess.Values[At] = Left;
-      Guess.Values[At + 1] = Right;
-      std::copy(Read + At + 1, Read + Count, Guess.Values + At + 2);
-      Guess.Invalid = Invalid_Values(Guess.Values, Second_Line_Fields, Overflow);
-      if (Guess.Invalid < Best.Invalid) {
-        Guess.Slip = Mended_Line::Joined;
-        Guess.At = At + 1;
-        Guess.Where = Value.substr(Split, 1);
-        Guess.Before = Left;
-        Best = Guess;
+      for (int Dropped = 0; Dropped <= 1; ++Dropped) {
+        char Letter = Value[Split];
+        bool Separator = Letter != ' ' && !Is_Letter_Or_Digit(Letter);
+        if (Dropped == 1 && !Separator) {
+          continue;
+        }
+        std::string_view Left = Without_Trailing_Spaces(Value.substr(0, Split));
+        std::string_view Right = Value.substr(Split + static_cast<size_t>(Dropped));
+        Right.remove_prefix(std::min(Right.find_first_not_of(' '), Right.size()));
+        if (Left.empty() || Right.empty()) {
+          continue;
+        }
+        std::copy(Read, Read + At, Guess.Values);
+        Guess.Values[At] = Left;
+        Guess.Values[At + 1] = Right;
+        std::copy(Read + At + 1, Read + Count, Guess.Values + At + 2);
+        Guess.Cost = Guess_Cost(Guess.Values, Second_Line_Fields, Overflow);
+        if (Guess.Cost < Best.Cost) {
+          Guess.Slip = Dropped == 1 ? Mended_Line::Replaced : Mended_Line::Joined;
+          Guess.At = At + 1;
+          Guess.Where = Value.substr(Split, 1);
+          Guess.Before = Left;
+          Best = Guess;
+        }
       }
     }
   }
   // A value left out, with its semicolon.
-  for (size_t At = Count; At-- > 0 && Best.Invalid > 0;) {
+  for (size_t At = Count; At-- > 0 && Best.Cost > 0;) {
     std::copy(Read, Read + At, Guess.Values);
     Guess.Values[At] = std::string_view();
     std::copy(Read + At, Read + Count, Guess.Values + At + 1);
-    Guess.Invalid = Invalid_Values(Guess.Values, At, Overflow);
-    if (Guess.Invalid < Best.Invalid) {
+    Guess.Cost = Guess_Cost(Guess.Values, At, Overflow) + Whole_Value_Slip;
+    if (Guess.Cost < Best.Cost) {
       Guess.Slip = Mended_Line::Missing;
       Guess.At = At;
       Guess.Where = Read[At];
@@ -771,11 +811,12 @@ bool Database_Check::Mend_Long_Line(const Line_At_Hand& Line, const Taken_Fields
   bool Stops;
   Mended_Line Best;
   std::copy(Read, Read + Second_Line_Fields, Best.Values);
-  Best.Invalid = Invalid_Values(Best.Values, Second_Line_Fields, Stops);
+  Best.Cost = Guess_Cost(Best.Values, Second_Line_Fields, Stops) +
+              (More.Values[0].empty() ? 0 : Whole_Value_Slip);
   Mended_Line Guess;
   // An empty field is likelier the slip than a value.
   for (int Empty = 1; Empty >= 0; --Empty) {
-    for (size_t At = 0; At < Second_Line_Fields && Best.Invalid > 0; ++At) {
+    for (size_t At = 0; At < Second_Line_Fields && Best.Cost > 0; ++At) {
       if (Read[At].empty() != (Empty == 1)) {
         continue;
       }
@@ -783,10 +824,11 @@ bool Database_Check::Mend_Long_Line(const Line_At_Hand& Line, const Taken_Fields
       std::copy(Read + At + 1, Read + Second_Line_Fields, Guess.Values + At);
       Guess.Values[Second_Line_Fields - 1] = More.Values[0];
       bool Overflow;
-      Guess.Invalid = Invalid_Values(Guess.Values, Second_Line_Fields, Overflow);
+      Guess.Cost = Guess_Cost(Guess.Values, Second_Line_Fields, Overflow) +
+                   (Empty == 1 ? 0 : Whole_Value_Slip);
       // A value too long for its field, where the batch run reads none, would
       // be an error that the batch run does not meet.
-      if (Guess.Invalid < Best.Invalid && (Stops || !Overflow)) {
+      if (Guess.Cost < Best.Cost && (Stops || !Overflow)) {
         Guess.Slip = Empty == 1 ? Mended_Line::Doubled : Mended_Line::Extra;
         Guess.At = At;
         Guess.Where = Read[At];
@@ -827,6 +869,11 @@ void Database_Check::Report_Mended(const Line_At_Hand& Line, const Mended_Line& 
         case Mended_Line::Joined:
           Tell("a semicolon is missing after ", Key_Before, "? type ; between ",
                Quoted{Mended.Before}, " and ", Quoted{Mended.Values[Index]});
+          break;
+        case Mended_Line::Replaced:
+          Tell("a semicolon is missing after ", Key_Before, "? type ; for the ",
+               Quoted{Mended.Where}, " between ", Quoted{Mended.Before}, " and ",
+               Quoted{Mended.Values[Index]});
           break;
         case Mended_Line::Missing:
           Tell(Key, " is missing? type its value and ; before ", Quoted{Mended.Where});

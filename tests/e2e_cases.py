@@ -342,6 +342,22 @@ def mistakes(at=0, tag=""):
         ("a value holding two values", [a, second(v5="160 ")], 1,
          [p(2, "error", SHORT + 'a semicolon is missing after Display.Width? type ; '
             'between "160" and "B"', 19)]),
+        # Between two numbers a semicolon could go in several places: the values
+        # as their fields mostly hold them are likelier.
+        ("a semicolon dropped between two numbers", [a, second(v3="200")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Display.Height? type ; '
+            'between "200" and "0"', 13)]),
+        # A frame rate of 50 and a height of 205 are only warnings: the likeliest
+        # reading keeps them, and they are told as usual.
+        ("a semicolon dropped beside values that are not valid",
+         [a, "2K;50;38205;0;160;B;B;Color;None;None;None;None;0;1;0;"], 1,
+         [p(2, "warning", NOT_FIFTY, 4),
+          p(2, "error", SHORT + 'a semicolon is missing after Display.YStart? type ; '
+            'between "38" and "205"', 9),
+          p(2, "warning", 'Display.Height "205" is not a whole number of at most 200', 9)]),
+        ("a semicolon typed as a comma", [a, second(v8="Color,")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Console.TelevisionType? type '
+            '; for the "," between "Color" and "None"', 29)]),
         ("a value dropped with its semicolon", [a, second(v7="")], 1,
          [p(2, "error", SHORT + 'Console.RightDifficulty is missing? type its value and '
             '; before "Color"', 22)]),
