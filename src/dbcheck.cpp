@@ -314,17 +314,33 @@ bool Reads_As_Second_Line(const Taken_Fields& Taken) {
          (Taken.Count > 2 && Leads_With_Type(Taken));
 }
 
-// How unlikely a second line's sixteen values are, passing over the one at
-// Skip: most for a value too long for its field, much for one that is not valid
-// for it (databases do hold such values; a number over its field's limit is only
-// unlikely), and for a number a little for each digit more or less than its
-// field's default has, as "2000" is rather "200" and "0" than "2" and "000".
-// Overflow tells whether a value does not fit its field.
 constexpr size_t Not_Valid = 1000;
 // A value typed or left out with its semicolon takes more keystrokes than a
 // semicolon alone: as unlikely as a value that is not valid.
 constexpr size_t Whole_Value_Slip = Not_Valid;
 
+// Whether Value is a number as long as one of the field's numbers: a value a
+// keeper meant for the field ("50" for a frame rate), rather than one shifted
+// into it.
+bool Shaped_As_A_Choice(const Field_Facts& Facts, std::string_view Value) {
+  if (!Is_Whole_Number(Value, -1, false)) {
+    return false;
+  }
+  for (std::string_view Choice : Facts.Choices) {
+    if (Choice.size() == Value.size() && Is_Whole_Number(Choice, -1, false)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// How unlikely a second line's sixteen values are, passing over the one at
+// Skip: most for a value too long for its field, much for one that is not valid
+// for it (databases do hold such values: less for one shaped as the field's
+// values are, and a number over its field's limit is only unlikely), and for a number a
+// little for each digit more or less than its field's default has, as "2000" is rather
+// "200" and "0" than "2" and "000". Overflow tells whether a value does not fit its
+// field.
 size_t Guess_Cost(const std::string_view* Values, size_t Skip, bool& Overflow) {
   constexpr size_t Too_Long = 3 * Not_Valid;
   size_t Cost = 0;
@@ -347,7 +363,9 @@ size_t Guess_Cost(const std::string_view* Values, size_t Skip, bool& Overflow) {
       bool Over_Limit =
           Number &&
           Is_Whole_Number(Value, -1, Facts.Valid == Valid_Values::Signed_Number);
-      Cost += Over_Limit ? 2 : Not_Valid;
+      Cost += Over_Limit                         ? 1
+              : Shaped_As_A_Choice(Facts, Value) ? Not_Valid / 2
+                                                 : Not_Valid;
     }
     if (Number) {
       size_t Usual = std::string_view(Facts.Default).size();
@@ -367,10 +385,7 @@ struct Mended_Line {
   std::string_view Where;   // what the message points at
   std::string_view Before;  // Joined, Replaced: the first of the two values
   std::string_view Values[Second_Line_Fields];
-  // How unlikely the values are: two for each that is not valid, and one for a
-  // number split off with a needless 0 before it, as "2000" is rather "200" and
-  // "0" than "2" and "000".
-  size_t Cost = 0;
+  size_t Cost = 0;  // how unlikely its values and its slip are
 };
 
 bool Is_Letter_Or_Digit(char Letter) {

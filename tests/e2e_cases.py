@@ -355,6 +355,15 @@ def mistakes(at=0, tag=""):
           p(2, "error", SHORT + 'a semicolon is missing after Display.YStart? type ; '
             'between "38" and "205"', 9),
           p(2, "warning", 'Display.Height "205" is not a whole number of at most 200', 9)]),
+        ("a semicolon dropped after the type, before a frame rate of 50",
+         [a, "F8SC50;31;182;0;152;A;A;Color;0;None;None;None;None;None;61;"], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Cartridge.Type? type ; '
+            'between "F8SC" and "50"', 5), p(2, "warning", NOT_FIFTY, 5)]),
+        ("a semicolon dropped after a height over 200",
+         [a, "F6SC;60;35;201;1152;B;B;Color;None;None;None;None;0;None;47;"], 1,
+         [p(2, "warning", 'Display.Height "201" is not a whole number of at most 200', 12),
+          p(2, "error", SHORT + 'a semicolon is missing after Display.XStart? type ; '
+            'between "1" and "152"', 17)]),
         ("a semicolon typed as a comma", [a, second(v8="Color,")], 1,
          [p(2, "error", SHORT + 'a semicolon is missing after Console.TelevisionType? type '
             '; for the "," between "Color" and "None"', 29)]),
