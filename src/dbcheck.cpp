@@ -461,6 +461,7 @@ class Database_Check {
   }
   void Check_Value(const Line_At_Hand& Line, size_t Index, std::string_view Value);
   void Check_Image(const Line_At_Hand& Line, std::string_view Image);
+  bool Mend_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken);
   bool Mend_Short_Line(const Line_At_Hand& Line, const Taken_Fields& Taken);
   bool Mend_Long_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
                       const Taken_Fields& More);
@@ -587,11 +588,73 @@ void Database_Check::Start_Record(const Line_At_Hand& Line, const Taken_Fields& 
   Record_Text.Keep(Line.Text);
   Second_Line_Due = true;
   Commented_Second = 0;
+  if (Taken.Count != First_Line_Fields && Mend_First_Line(Line, Taken)) {
+    return;
+  }
   size_t Rest_At =
       Taken.Count > First_Line_Fields ? After(Line.Text, Taken.Values[1]) : Taken.End;
   if (Check_Values(Line, 0, Taken.Values, Taken.Count, First_Line_Fields, Rest_At)) {
     Check_Image(Line, Taken.Values[Cartridge_Image]);
   }
+}
+
+// A first line of one field, its semicolon after the image's extension left out,
+// typed as a space or as another byte ("GAME.BIN Game;"), or of three, the first
+// semicolon typed twice ("GAME.BIN;;Game;"): one message, and the values as
+// they were meant checked as usual. False when it is neither.
+bool Database_Check::Mend_First_Line(const Line_At_Hand& Line,
+                                     const Taken_Fields& Taken) {
+  std::string_view Image = Taken.Values[0];
+  std::string_view Name;
+  size_t Rest_At = Taken.End;
+  if (Taken.Count == 3 && Taken.Values[1].empty() && !Taken.Values[2].empty()) {
+    Name = Taken.Values[2];
+    Warning(Miscounted_Line, Line.Number, Line.Column(Taken.Values[1]),
+            "the line has 3 fields, 2 are expected: a semicolon is doubled after "
+            "Cartridge.Image? delete one");
+  } else if (Taken.Count == 1) {
+    // The extension ends at the first byte after it that is no letter or digit.
+    size_t End = std::string_view::npos;
+    for (size_t Dot = Image.find('.');
+         Dot != std::string_view::npos && End == std::string_view::npos;
+         Dot = Image.find('.', Dot + 1)) {
+      size_t After_Dot = Dot + 1;
+      while (After_Dot < Image.size() && Is_Letter_Or_Digit(Image[After_Dot])) {
+        ++After_Dot;
+      }
+      if (After_Dot > Dot + 1 && After_Dot < Image.size() && Image[After_Dot] != '.') {
+        End = After_Dot;
+      }
+    }
+    if (End == std::string_view::npos) {
+      return false;
+    }
+    std::string_view Where = Image.substr(End, 1);
+    Name = Image.substr(End + (Where == " " ? 0 : 1));
+    Name.remove_prefix(std::min(Name.find_first_not_of(' '), Name.size()));
+    Image = Image.substr(0, End);
+    if (Name.empty()) {
+      return false;
+    }
+    if (Where == " ") {
+      Error(Miscounted_Line, Line.Number, Line.Column(Where),
+            "the line has 1 field, 2 are expected: a semicolon is missing after "
+            "Cartridge.Image? type ; between ",
+            Quoted{Image}, " and ", Quoted{Name});
+    } else {
+      Error(Miscounted_Line, Line.Number, Line.Column(Where),
+            "the line has 1 field, 2 are expected: a semicolon is missing after "
+            "Cartridge.Image? type ; for the ",
+            Quoted{Where}, " between ", Quoted{Image}, " and ", Quoted{Name});
+    }
+  } else {
+    return false;
+  }
+  Check_If_Wrong(Line, Cartridge_Image, Image);
+  Check_If_Wrong(Line, Cartridge_Name, Name);
+  Check_Rest(Line, Cartridge_Name, Rest_At);
+  Check_Image(Line, Image);
+  return true;
 }
 
 void Database_Check::Finish_Record(const Line_At_Hand& Line,

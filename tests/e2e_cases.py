@@ -135,7 +135,7 @@ OLD = b"old contents\r\n"
 # The kinds of problem the summary counts, in its order, each with the words
 # by which its messages are known (one of those parted by "|").
 KINDS = [("line out of step", "lines out of step", "out of step"),
-         ("miscounted line", "miscounted lines", " fields, 16 are expected"),
+         ("miscounted line", "miscounted lines", " are expected: "),
          ("missing field", "missing fields", "is missing: "),
          ("value too long", "values too long", "is longer than"),
          ("path", "paths", "holds a path"),
@@ -333,6 +333,13 @@ def mistakes(at=0, tag=""):
         ("a stray line inside a record", [a, "to do:", SECOND], 1,
          [p(2, "error", STRAY + "the second line of the record at line @1" +
             OUT_OF_STEP)]),
+        ("a first line's semicolon typed as a space", [f"A{tag}.BIN A;", SECOND], 1,
+         [p(1, "error", "the line has 1 field, 2 are expected: a semicolon is missing "
+            f'after Cartridge.Image? type ; between "A{tag}.BIN" and "A"',
+            len(f"A{tag}.BIN") + 1)]),
+        ("a first line's semicolon doubled", [f"A{tag}.BIN;;A;", SECOND], 1,
+         [p(1, "warning", "the line has 3 fields, 2 are expected: a semicolon is doubled "
+            "after Cartridge.Image? delete one", len(f"A{tag}.BIN;") + 1)]),
         ("a semicolon dropped between two values", [a, second(v5="160")], 1,
          [p(2, "error", SHORT + 'a semicolon is missing after Display.Width? type ; '
             'between "160" and "B"', 19)]),
