@@ -97,14 +97,14 @@ inline bool Read_Record(const std::vector<std::string>& Lines, size_t& At,
 inline bool Reads_As_Second_Line(const std::string& Line) {
   static const char* const Types[] = {"2K", "4K",   "E0",   "E7",   "F6",  "F8",
                                       "FE", "F4SC", "F6SC", "F8SC", "FASC"};
-  size_t Fields = static_cast<size_t>(std::count(Line.begin(), Line.end(), ';'));
-  if (Fields >= 15) {
+  size_t Semicolons = static_cast<size_t>(std::count(Line.begin(), Line.end(), ';'));
+  if (Semicolons >= 15) {
     return true;
   }
   size_t First = Line.find_first_not_of(' ');
   std::string Type = Line.substr(First, Line.find(';') - First);
   Type.erase(Type.find_last_not_of(' ') + 1);
-  return Fields >= 3 &&
+  return Semicolons >= 3 &&
          std::find(std::begin(Types), std::end(Types), Type) != std::end(Types);
 }
 
