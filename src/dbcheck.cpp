@@ -498,6 +498,7 @@ class Database_Check {
 void Database_Check::Walk() {
   std::string_view Text;
   Text_Reader::Result Got;
+  Taken_Fields Taken;  // filled anew for each line, as far as it has fields
   while ((Got = Next_Database_Line(romforge_cfg, Text)) == Text_Reader::Line) {
     Line_At_Hand Line{Text, romforge_cfg.Line_Number,
                       &romforge_cfg.Reader.Crs_Dropped()};
@@ -505,7 +506,6 @@ void Database_Check::Walk() {
       Watch_Comment(Line);
       continue;
     }
-    Taken_Fields Taken;
     Take(Text, Taken);
     if (Held) {
       Settle_Held(Next_Line::Data, &Taken);
