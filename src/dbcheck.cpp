@@ -607,7 +607,10 @@ bool Database_Check::Mend_First_Line(const Line_At_Hand& Line,
   std::string_view Image = Taken.Values[0];
   std::string_view Name;
   size_t Rest_At = Taken.End;
-  if (Taken.Count == 3 && Taken.Values[1].empty() && !Taken.Values[2].empty()) {
+  // The batch run reads an empty name there and goes on: a name too long to
+  // fit would be an error it never meets.
+  if (Taken.Count == 3 && Taken.Values[1].empty() && !Taken.Values[2].empty() &&
+      Taken.Values[2].size() < Fields[Cartridge_Name].Size) {
     Name = Taken.Values[2];
     Warning(Miscounted_Line, Line.Number, Line.Column(Taken.Values[1]),
             "the line has 3 fields, 2 are expected: a semicolon is doubled after "
