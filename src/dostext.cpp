@@ -109,12 +109,19 @@ long long Text_Reader::Bytes_After_End_Mark() {
   return After_Mark;
 }
 
-// Drops every CR of the Length bytes at First in place; how many are left.
+// Drops every CR of the Length bytes at First in place, noting where; how many
+// bytes are left.
 size_t Text_Reader::Drop_Crs(char* First, size_t Length) {
-  char* Out = First;
-  for (const char* In = First; In != First + Length; ++In) {
-    *Out = *In;
-    Out += *In != '\r' ? 1 : 0;
+  char* Out = static_cast<char*>(std::memchr(First, '\r', Length));
+  if (Out == nullptr) {
+    return Length;
+  }
+  for (const char* In = Out; In != First + Length; ++In) {
+    if (*In != '\r') {
+      *Out++ = *In;
+    } else {
+      Inner_Crs.push_back(static_cast<size_t>(Out - First));
+    }
   }
   return static_cast<size_t>(Out - First);
 }
@@ -156,7 +163,9 @@ Text_Reader::Result Text_Reader::Read_Line_Slowly(std::string_view& Text) {
   }
   Start += Length + (Has_Lf ? 1 : 0);
   Last_Had_Lf = Has_Lf;
-  Text = std::string_view(First, Drop_Crs(First, Length));
+  size_t Kept = Has_Lf && Length > 0 && First[Length - 1] == '\r' ? Length - 1 : Length;
+  Inner_Crs.clear();
+  Text = std::string_view(First, Drop_Crs(First, Kept));
   return Line;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // A text file read with the DOS conventions: every CR is dropped wherever it
 // stands, and the first 0x1A byte ends the data. A UTF-8 byte order mark at the
@@ -42,12 +43,18 @@ class Text_Reader {
     Start += Length + 1;
     Last_Had_Lf = true;
     size_t Kept = Length > 0 && First[Length - 1] == '\r' ? Length - 1 : Length;
+    Inner_Crs.clear();
     if (Saw_Lone_Cr) {
       Kept = Drop_Crs(First, Kept);
     }
     Text = std::string_view(First, Kept);
     return Line;
   }
+  // Where CRs were dropped from inside the line last delivered (not the one
+  // before its LF): for each, how many of the line's bytes come before it. Most
+  // lines have none. The check counts its columns in the line as it stands in
+  // the file.
+  const std::vector<size_t>& Crs_Dropped() const { return Inner_Crs; }
   // After an Error: whether it came from a line longer than memory allows.
   bool Out_Of_Memory() const { return No_Memory; }
   // After End: whether the last line delivered ended with its LF.
@@ -60,7 +67,7 @@ class Text_Reader {
   bool Fill();
   Result Read_Line_Slowly(std::string_view& Text);
   void Note_Lone_Crs(const char* Data, size_t Count);
-  static size_t Drop_Crs(char* First, size_t Length);
+  size_t Drop_Crs(char* First, size_t Length);
 
   std::FILE* File = nullptr;
   // Not a vector: its zero fill of a buffer that reads will fill anyway cost
@@ -79,6 +86,7 @@ class Text_Reader {
   bool Saw_Nul = false;      // until one is read, no line needs to be searched for one
   bool Saw_Lone_Cr = false;  // a CR elsewhere than before an LF
   bool Cr_Pending = false;   // the last byte read is a CR
+  std::vector<size_t> Inner_Crs;
 };
 
 // The bytes of a DOS text file, built in memory: every line ends in CR LF, on

@@ -85,6 +85,29 @@ TEST(TextReader, LongLinesStayWholeAcrossReads) {
   EXPECT_EQ(Read_Lines(Bytes), Want);
 }
 
+TEST(TextReader, TellsWhereCrsWereDroppedFromInsideALine) {
+  char Name[] = "/tmp/romforge-reader-XXXXXX";
+  int File = mkstemp(Name);
+  ASSERT_GE(File, 0);
+  const std::string Bytes = "a\rb\r\rc\r\r\nplain\r\n\rx\n";
+  ASSERT_EQ(write(File, Bytes.data(), Bytes.size()),
+            static_cast<ssize_t>(Bytes.size()));
+  close(File);
+  Text_Reader Reader;
+  ASSERT_TRUE(Reader.Open(Name));
+  std::string_view Line;
+  ASSERT_EQ(Reader.Read_Line(Line), Text_Reader::Line);
+  EXPECT_EQ(Line, "abc");
+  // The CR before the LF ends the line; the one before it was inside.
+  EXPECT_EQ(Reader.Crs_Dropped(), (std::vector<size_t>{1, 2, 2, 3}));
+  ASSERT_EQ(Reader.Read_Line(Line), Text_Reader::Line);
+  EXPECT_EQ(Line, "plain");
+  EXPECT_TRUE(Reader.Crs_Dropped().empty());
+  ASSERT_EQ(Reader.Read_Line(Line), Text_Reader::Line);
+  EXPECT_EQ(Reader.Crs_Dropped(), (std::vector<size_t>{0}));
+  unlink(Name);
+}
+
 TEST(TextReader, NulEndsAnEndlessLineAtOnce) {
   Text_Reader Reader;
   ASSERT_TRUE(Reader.Open("/dev/zero"));

@@ -2,6 +2,7 @@
 command line, the bytes on standard input, and then exactly what the run must
 print, its exit status, and every file the directory holds afterwards."""
 
+import re
 from dataclasses import dataclass, field
 
 
@@ -153,14 +154,56 @@ THREE_FILES = {
 OLD = b"old contents\r\n"
 
 
-def problem(line, kind, text):
-    return b"ROMFORGE.CFG:%d: %s: %s\n" % (line, kind.encode(), text.encode("latin-1"))
+# The kinds of problem the summary counts, in its order, each with the words
+# by which its messages are known (one of those parted by "|").
+KINDS = [("line out of step", "lines out of step", "out of step"),
+         ("miscounted line", "miscounted lines", " are expected: "),
+         ("missing field", "missing fields", "is missing: "),
+         ("value too long", "values too long", "is longer than"),
+         ("path", "paths", "holds a path"),
+         ("record without second line", "records without second line",
+          "no second line before the end"),
+         ("NUL byte", "NUL bytes", "a NUL byte"),
+         ("read error", "read errors", "the memory available|could not be read"),
+         ("invalid value", "invalid values", "is not one of|is not a whole number"),
+         ("trailing space", "trailing spaces", "ends in a space"),
+         ("same property file", "same property files", "the same property file"),
+         ("image not found by name", "images not found by name", "NAME.bin"),
+         ("empty base name", "empty base names", "empty base name"),
+         ("tab", "tabs", "a tab in|and tabs"),
+         ("ignored text", "ignored texts", "is ignored: "),
+         ("data after the end mark", "data after the end mark", "after the end mark")]
 
 
-def summary(records, errors, warnings):
+class Problem(bytes):
+    """A line of the check's report, knowing its kind for the summary."""
+
+
+def problem(line, kind, text, column=None):
+    where = b"%d" % line if column is None else b"%d:%d" % (line, column)
+    result = Problem(b"ROMFORGE.CFG:%s: %s: %s\n" % (where, kind.encode(),
+                                                    text.encode("latin-1")))
+    result.kind = kind
+    result.what = next(index for index, (_, _, words) in enumerate(KINDS)
+                       if any(word in text for word in words.split("|")))
+    return result
+
+
+def summary(records, errors, warnings, kinds=()):
     plural = lambda n, word: f"{n} {word}" + ("" if n == 1 else "s")
+    counts = "".join(f" ({', '.join(kinds)})" if kinds else "")
     return (f"ROMFORGE.CFG: {plural(records, 'record')}, {plural(errors, 'error')}, "
-            f"{plural(warnings, 'warning')}\n").encode()
+            f"{plural(warnings, 'warning')}{counts}\n").encode()
+
+
+def report(records, *problems):
+    """The report of problems, in their order, and its summary."""
+    counts = [sum(p.what == index for p in problems) for index in range(len(KINDS))]
+    kinds = [f"{n} {KINDS[index][0 if n == 1 else 1]}"
+             for index, n in enumerate(counts) if n]
+    return b"".join(problems) + summary(
+        records, sum(p.kind == "error" for p in problems),
+        sum(p.kind == "warning" for p in problems), kinds)
 
 
 NOT_BY_NAME = "is not of the form NAME.bin: only romforge -a writes its property file"
@@ -187,35 +230,38 @@ EVERY_PROBLEM = db(
     " \t ", SECOND,                                                         # 24, 25
     "LAST.BIN;Last;",                                                       # 26
     "# only a comment") + b"\x1ajunk after\n"                              # 28
-EVERY_PROBLEM_OUT = b"".join([
+EVERY_PROBLEM_OUT = report(
+    13,
     problem(4, "warning", "a tab in a data line: only spaces are dropped before a "
-            "field, and a tab is kept in the value"),
-    problem(5, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60'),
-    problem(5, "warning", 'Display.Height "250" is not a whole number of at most 200'),
-    problem(5, "warning", 'Console.LeftDifficulty "C" is not one of A, B'),
-    problem(5, "warning", 'Console.TelevisionType "color" is not one of Color, Mono'),
-    problem(5, "warning", 'Controller.Paddle0 "none" is not one of None, 0, 1, 2, 3'),
-    problem(5, "warning", 'Controller.Paddle1 "4" is not one of None, 0, 1, 2, 3'),
-    problem(5, "warning", 'Controller.Joystick0 "2" is not one of None, 0, 1'),
-    problem(5, "warning", 'Timer.Adjustment "x" is not a whole number (a sign may lead)'),
-    problem(6, "warning", 'Cartridge.Image "SPACE.bin " ' + ENDS_IN_SPACE),
-    problem(6, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE),
-    problem(7, "warning", 'Cartridge.Type "4K " ' + ENDS_IN_SPACE),
-    problem(7, "warning", 'the text after Timer.Adjustment is ignored: " extra;"'),
-    problem(8, "warning", 'the record at line 2 writes the same property file "game.VCS"'),
-    problem(10, "warning", 'Cartridge.Image "GAME.A26" ' + NOT_BY_NAME),
-    problem(10, "warning", 'the record at line 2 writes the same property file "GAME.VCS"'),
+            "field, and a tab is kept in the value", 1),
+    problem(5, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60', 4),
+    problem(5, "warning", 'Display.Height "250" is not a whole number of at most 200', 10),
+    problem(5, "warning", 'Console.LeftDifficulty "C" is not one of A, B', 20),
+    problem(5, "warning", 'Console.TelevisionType "color" is not one of Color, Mono', 24),
+    problem(5, "warning", 'Controller.Paddle0 "none" is not one of None, 0, 1, 2, 3', 30),
+    problem(5, "warning", 'Controller.Paddle1 "4" is not one of None, 0, 1, 2, 3', 35),
+    problem(5, "warning", 'Controller.Joystick0 "2" is not one of None, 0, 1', 47),
+    problem(5, "warning", 'Timer.Adjustment "x" is not a whole number (a sign may lead)',
+            51),
+    problem(6, "warning", 'Cartridge.Image "SPACE.bin " ' + ENDS_IN_SPACE, 1),
+    problem(6, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE, 12),
+    problem(7, "warning", 'Cartridge.Type "4K " ' + ENDS_IN_SPACE, 2),
+    problem(7, "warning", 'the text after Timer.Adjustment is ignored: " extra;"', 59),
+    problem(8, "warning", 'the record at line 2 writes the same property file "game.VCS"',
+            1),
+    problem(10, "warning", 'Cartridge.Image "GAME.A26" ' + NOT_BY_NAME, 1),
+    problem(10, "warning", 'the record at line 2 writes the same property file "GAME.VCS"',
+            1),
     problem(14, "warning", 'Cartridge.Image ".BIN" has an empty base name: its property '
-            'file would be the hidden ".VCS"'),
-    problem(16, "error", 'Cartridge.Image "sub/PATH.BIN" holds a path'),
-    problem(18, "error", "Cartridge.Name " + MISSING),
-    problem(21, "error", "Timer.Adjustment " + MISSING),
-    problem(23, "error", 'Display.Width "16000" is longer than 4 characters'),
+            'file would be the hidden ".VCS"', 1),
+    problem(16, "error", 'Cartridge.Image "sub/PATH.BIN" holds a path', 1),
+    problem(18, "error", "Cartridge.Name " + MISSING, 16),
+    problem(21, "error", "Timer.Adjustment " + MISSING, 54),
+    problem(23, "error", 'Display.Width "16000" is longer than 4 characters', 16),
     problem(24, "warning", "a line of spaces and tabs is a data line, not a blank one"),
-    problem(24, "error", "Cartridge.Image " + MISSING),
+    problem(24, "error", "Cartridge.Image " + MISSING, 4),
     problem(26, "error", "the record has no second line before the end of ROMFORGE.CFG"),
-    problem(28, "warning", "the 11 bytes after the end mark 0x1A are ignored"),
-    summary(13, 6, 19)])
+    problem(28, "warning", "the 11 bytes after the end mark 0x1A are ignored"))
 
 
 def table_of_names_case():
@@ -227,16 +273,15 @@ def table_of_names_case():
         if index == 1000:
             image = "r00001.bin"
             out.append(problem(len(lines) + 1, "warning", 'the record at line 4 writes the '
-                               'same property file "r00001.VCS"'))
+                               'same property file "r00001.VCS"', 1))
         if index == 1200:
             image = "R00002.Bin"
             out.append(problem(len(lines) + 1, "warning", 'the record at line 6 writes the '
-                               'same property file "R00002.VCS"'))
+                               'same property file "R00002.VCS"', 1))
             lines += [image + ";N;", "# " + "c" * 40000, SECOND]
             continue
         lines += [image + ";N;", SECOND]
-    return ("the same property file among many records", db(*lines),
-            b"".join(out) + summary(1500, 0, 2), 0)
+    return ("the same property file among many records", db(*lines), report(1500, *out), 0)
 
 
 def long_name_case():
@@ -244,12 +289,146 @@ def long_name_case():
     name = "L" * 296
     return ("the same long name twice",
             db(name + ".BIN;N;", SECOND, name.lower() + ".bin;N;", SECOND),
-            problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 characters'
-                    % name) +
-            problem(3, "error", 'Cartridge.Image "%s.bin" is longer than 79 characters'
-                    % name.lower()) +
-            problem(3, "warning", 'the record at line 1 writes the same property file '
-                    '"%s.VCS"' % name.lower()) + summary(2, 2, 1), 1)
+            report(2,
+                   problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 '
+                           'characters' % name, 1),
+                   problem(3, "error", 'Cartridge.Image "%s.bin" is longer than 79 '
+                           'characters' % name.lower(), 1),
+                   problem(3, "warning", 'the record at line 1 writes the same property '
+                           'file "%s.VCS"' % name.lower(), 1)), 1)
+
+
+OUT_OF_STEP = ", and every later record out of step"
+UNCOMMENT = " holds it commented out (delete the # there)"
+AS_SECOND = "; romforge -a reads this line as its second line" + OUT_OF_STEP
+AS_FIRST = "; romforge -a reads this line as the first line of a record" + OUT_OF_STEP
+STRAY = ("a stray line, neither a record's first line nor its second (delete it, or put "
+         "# before it); romforge -a reads it as ")
+SHORT = "the line has 15 fields, 16 are expected: "
+LONG = "the line has 17 fields, 16 are expected: "
+FIFTY = SECOND.replace(";60;", ";50;", 1)
+NOT_FIFTY = 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60'
+
+
+def second(**change):
+    """SECOND with some of its sixteen values, by index, replaced: a text to
+    stand for a value and the semicolon after it."""
+    values = [value + ";" for value in SECOND.split(";")[:16]]
+    for index, text in change.items():
+        values[int(index[1:])] = text
+    return "".join(values)
+
+
+def mistakes(at=0, tag=""):
+    """One mistake of each kind people make, as (name, lines, records meant,
+    report lines): the one message of each, with its column where it points into
+    a line. The lines come after line at ("@N" in a text is its line N); tag
+    makes their image names unique."""
+    a, b = f"A{tag}.BIN;A;", f"B{tag}.BIN;B;"
+
+    def p(line, kind, text, column=None):
+        text = re.sub(r"@(\d+)", lambda match: str(at + int(match.group(1))), text)
+        return problem(at + line, kind, text, column)
+
+    return [
+        ("a second line commented out", [a, "# " + SECOND, b, SECOND], 2,
+         [p(3, "error", "the record at line @1 has no second line: line @2" + UNCOMMENT +
+            AS_SECOND)]),
+        ("a second line missing", [a, "# A", "", b, SECOND], 2,
+         [p(4, "error", "the record at line @1 has no second line (type it before this "
+            "line)" + AS_SECOND)]),
+        ("a first line typed twice", [a, a, SECOND], 1,
+         [p(2, "error", "this line repeats the first line of the record at line @1 "
+            "(delete it)" + AS_SECOND)]),
+        ("a second line doubled", [a, SECOND, SECOND, "", b, SECOND], 2,
+         [p(3, "error", "this line repeats the second line of the record at line @1 "
+            "(delete it)" + AS_FIRST)]),
+        ("a first line commented out", [a, SECOND, "#" + b, SECOND], 1,
+         [p(4, "error", "this second line has no first line: line @3" + UNCOMMENT +
+            AS_FIRST)]),
+        # The lone second line's own values are checked too.
+        ("a first line missing", [a, SECOND, "", FIFTY], 1,
+         [p(4, "error", "this second line has no first line (type it before this line, "
+            "or delete this line)" + AS_FIRST), p(4, "warning", NOT_FIFTY, 4)]),
+        ("a stray line between records", [a, SECOND, "see the notes", b, SECOND], 2,
+         [p(3, "error", STRAY + "the first line of a record" + OUT_OF_STEP)]),
+        ("a stray line inside a record", [a, "to do:", SECOND], 1,
+         [p(2, "error", STRAY + "the second line of the record at line @1" +
+            OUT_OF_STEP)]),
+        ("a first line's semicolon typed as a space", [f"A{tag}.BIN A;", SECOND], 1,
+         [p(1, "error", "the line has 1 field, 2 are expected: a semicolon is missing "
+            f'after Cartridge.Image? type ; between "A{tag}.BIN" and "A"',
+            len(f"A{tag}.BIN") + 1)]),
+        ("a first line's semicolon doubled", [f"A{tag}.BIN;;A;", SECOND], 1,
+         [p(1, "warning", "the line has 3 fields, 2 are expected: a semicolon is doubled "
+            "after Cartridge.Image? delete one", len(f"A{tag}.BIN;") + 1)]),
+        ("a semicolon dropped between two values", [a, second(v5="160")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Display.Width? type ; '
+            'between "160" and "B"', 19)]),
+        ("a semicolon typed as a space", [a, second(v6="B ")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Console.LeftDifficulty? '
+            'type ; between "B" and "B"', 21)]),
+        ("a value holding two values", [a, second(v5="160 ")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Display.Width? type ; '
+            'between "160" and "B"', 19)]),
+        # Between two numbers a semicolon could go in several places: the values
+        # as their fields mostly hold them are likelier.
+        ("a semicolon dropped between two numbers", [a, second(v3="200")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Display.Height? type ; '
+            'between "200" and "0"', 13)]),
+        # A frame rate of 50 and a height of 205 are only warnings: the likeliest
+        # reading keeps them, and they are told as usual.
+        ("a semicolon dropped beside values that are not valid",
+         [a, "2K;50;38205;0;160;B;B;Color;None;None;None;None;0;1;0;"], 1,
+         [p(2, "warning", NOT_FIFTY, 4),
+          p(2, "error", SHORT + 'a semicolon is missing after Display.YStart? type ; '
+            'between "38" and "205"', 9),
+          p(2, "warning", 'Display.Height "205" is not a whole number of at most 200', 9)]),
+        ("a semicolon dropped after the type, before a frame rate of 50",
+         [a, "F8SC50;31;182;0;152;A;A;Color;0;None;None;None;None;None;61;"], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Cartridge.Type? type ; '
+            'between "F8SC" and "50"', 5), p(2, "warning", NOT_FIFTY, 5)]),
+        ("a semicolon dropped after a height over 200",
+         [a, "F6SC;60;35;201;1152;B;B;Color;None;None;None;None;0;None;47;"], 1,
+         [p(2, "warning", 'Display.Height "201" is not a whole number of at most 200', 12),
+          p(2, "error", SHORT + 'a semicolon is missing after Display.XStart? type ; '
+            'between "1" and "152"', 17)]),
+        ("a semicolon typed as a comma", [a, second(v8="Color,")], 1,
+         [p(2, "error", SHORT + 'a semicolon is missing after Console.TelevisionType? type '
+            '; for the "," between "Color" and "None"', 29)]),
+        ("a value dropped with its semicolon", [a, second(v7="")], 1,
+         [p(2, "error", SHORT + 'Console.RightDifficulty is missing? type its value and '
+            '; before "Color"', 22)]),
+        ("the last semicolon dropped", [a, SECOND[:-1]], 1,
+         [p(2, "error", "Timer.Adjustment " + MISSING, 55)]),
+        # The batch run stops at "Color" in a paddle's place.
+        ("a semicolon doubled", [a, second(v6=";B;")], 1,
+         [p(2, "error", LONG + "a semicolon is doubled after Display.Width? delete one",
+            20)]),
+        # The batch run reads every value into a field it fits: no error.
+        ("a semicolon doubled near the end", [a, second(v14=";1;")], 1,
+         [p(2, "warning", LONG + "a semicolon is doubled after Controller.Joystick0? "
+            "delete one", 52)]),
+        ("a value typed twice", [a, second(v6="B;B;")], 1,
+         [p(2, "error", LONG + '"B" after Display.Width is one value too many? delete it '
+            'and its ;', 20)]),
+        # Where the batch run's own reading is the likeliest, its own messages.
+        ("a value after the last", [a, SECOND + "7;"], 1,
+         [p(2, "warning", 'the text after Timer.Adjustment is ignored: "7;"', 56)]),
+    ]
+
+
+def mistake_cases():
+    """Each mistake alone, and a record after it that is still checked as meant:
+    its frame rate of 50 is told at its own line."""
+    cases = []
+    for name, lines, records, problems in mistakes():
+        later = problem(len(lines) + 2, "warning", NOT_FIFTY, 4)
+        cases.append(("one mistake, one message: " + name,
+                      db(*lines, "NEXT.BIN;Next;", FIFTY),
+                      report(records + 1, *problems, later),
+                      1 if any(p.kind == "error" for p in problems) else 0))
+    return cases
 
 
 def check_cases():
@@ -263,86 +442,81 @@ def check_cases():
          EVERY_PROBLEM_OUT.replace(b"11 bytes", b"12 bytes"), 1),
         ("a byte order mark and a lone 0x1A at the end are fine",
          b"\xef\xbb\xbf" + GAME_DB + b"\x1a", summary(1, 0, 0), 0),
-        ("the batch's pairing goes on after an error",
+        ("a first line where a second is due: the records after it read as meant",
          db("LONE.BIN;Lone;", "T.BIN;Two;", SECOND, "OK.BIN;Ok;", SECOND),
-         b"".join([
-             problem(2, "warning", 'Cartridge.Type "T.BIN" ' + NOT_A_TYPE),
-             problem(2, "warning", 'Display.FrameRate "Two" is not one of 10, 15, 20, 30, '
-                     '60'),
-             problem(2, "error", "Display.YStart " + MISSING),
-             problem(3, "warning", 'the text after Cartridge.Name is ignored: "' +
-                     SECOND.split(";", 2)[2] + '"'),
-             problem(3, "warning", 'Cartridge.Image "2K" ' + NOT_BY_NAME),
-             problem(4, "error", 'Cartridge.Type "OK.BIN" is longer than 5 characters'),
-             problem(4, "warning", 'Cartridge.Type "OK.BIN" ' + NOT_A_TYPE),
-             problem(4, "warning", 'Display.FrameRate "Ok" is not one of 10, 15, 20, 30, 60'),
-             problem(4, "error", "Display.YStart " + MISSING),
-             problem(5, "warning", 'the text after Cartridge.Name is ignored: "' +
-                     SECOND.split(";", 2)[2] + '"'),
-             problem(5, "warning", 'Cartridge.Image "2K" ' + NOT_BY_NAME),
-             problem(5, "warning", 'the record at line 3 writes the same property file '
-                     '"2K.VCS"'),
-             problem(5, "error", "the record has no second line before the end of "
-                     "ROMFORGE.CFG"),
-             summary(3, 4, 9)]), 1),
+         report(3, problem(2, "error", "the record at line 1 has no second line (type it "
+                           "before this line)" + AS_SECOND)), 1),
         ("overlong values in both lines",
          db("G" * 76 + ".BIN;" + "N" * 80 + ";", SECOND.replace("2K", "F8SC12")),
-         problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 characters'
-                 % ("G" * 76)) +
-         problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters' % ("N" * 80)) +
-         problem(2, "error", 'Cartridge.Type "F8SC12" is longer than 5 characters') +
-         problem(2, "warning", 'Cartridge.Type "F8SC12" ' + NOT_A_TYPE) + summary(1, 3, 1), 1),
+         report(1,
+                problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 characters'
+                        % ("G" * 76), 1),
+                problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters'
+                        % ("N" * 80), 82),
+                problem(2, "error", 'Cartridge.Type "F8SC12" is longer than 5 characters', 1),
+                problem(2, "warning", 'Cartridge.Type "F8SC12" ' + NOT_A_TYPE, 1)), 1),
         ("valid values at their edges", db(
             "A.BIN;A;", "FASC;10;0;200;9999;0;A;A;Mono;3;2;1;0;None;0;-63;",
             "B.BIN;B;", "E7;15;12;0;1;1;B;B;Color;None;None;None;None;1;1;+7;"),
          summary(2, 0, 0), 0),
         ("values just outside", db(
             "A.BIN;A;", "fasc;0;-1;201;1.5;;a;AB;MONO;-1;3 ;None;None;None;0;+;"),
-         b"".join([
-             problem(2, "warning", 'Cartridge.Type "fasc" ' + NOT_A_TYPE),
-             problem(2, "warning", 'Display.FrameRate "0" is not one of 10, 15, 20, 30, 60'),
-             problem(2, "warning", 'Display.YStart "-1" is not a whole number'),
-             problem(2, "warning", 'Display.Height "201" is not a whole number of at most 200'),
-             problem(2, "warning", 'Display.XStart "1.5" is not a whole number'),
-             problem(2, "warning", 'Display.Width "" is not a whole number'),
-             problem(2, "warning", 'Console.LeftDifficulty "a" is not one of A, B'),
-             problem(2, "error", 'Console.RightDifficulty "AB" is longer than 1 character'),
-             problem(2, "warning", 'Console.RightDifficulty "AB" is not one of A, B'),
-             problem(2, "warning", 'Console.TelevisionType "MONO" is not one of Color, Mono'),
-             problem(2, "warning", 'Controller.Paddle0 "-1" is not one of None, 0, 1, 2, 3'),
-             problem(2, "warning", 'Controller.Paddle1 "3 " ' + ENDS_IN_SPACE),
-             problem(2, "warning", 'Timer.Adjustment "+" is not a whole number (a sign may '
-                     'lead)'),
-             summary(1, 1, 12)]), 1),
+         report(1,
+                problem(2, "warning", 'Cartridge.Type "fasc" ' + NOT_A_TYPE, 1),
+                problem(2, "warning", 'Display.FrameRate "0" is not one of 10, 15, 20, 30, '
+                        '60', 6),
+                problem(2, "warning", 'Display.YStart "-1" is not a whole number', 8),
+                problem(2, "warning", 'Display.Height "201" is not a whole number of at '
+                        'most 200', 11),
+                problem(2, "warning", 'Display.XStart "1.5" is not a whole number', 15),
+                problem(2, "warning", 'Display.Width "" is not a whole number', 19),
+                problem(2, "warning", 'Console.LeftDifficulty "a" is not one of A, B', 20),
+                problem(2, "error", 'Console.RightDifficulty "AB" is longer than 1 '
+                        'character', 22),
+                problem(2, "warning", 'Console.RightDifficulty "AB" is not one of A, B', 22),
+                problem(2, "warning", 'Console.TelevisionType "MONO" is not one of Color, '
+                        'Mono', 25),
+                problem(2, "warning", 'Controller.Paddle0 "-1" is not one of None, 0, 1, 2, '
+                        '3', 30),
+                problem(2, "warning", 'Controller.Paddle1 "3 " ' + ENDS_IN_SPACE, 33),
+                problem(2, "warning", 'Timer.Adjustment "+" is not a whole number (a sign '
+                        'may lead)', 53)), 1),
         ("an image without a dot that ends in spaces", db("GAME   ;x;", SECOND),
-         problem(1, "warning", 'Cartridge.Image "GAME   " ' + ENDS_IN_SPACE) +
-         problem(1, "warning", 'Cartridge.Image "GAME   " ' + NOT_BY_NAME) +
-         summary(1, 0, 2), 0),
+         report(1, problem(1, "warning", 'Cartridge.Image "GAME   " ' + ENDS_IN_SPACE, 1),
+                problem(1, "warning", 'Cartridge.Image "GAME   " ' + NOT_BY_NAME, 1)), 0),
         ("a NUL byte ends the check", db("A.BIN;A;", SECOND) + b"# \0\n" + db("x", "y"),
-         problem(3, "error", "a NUL byte: romforge stops here, and the rest is not checked") +
-         summary(1, 1, 0), 1),
+         report(1, problem(3, "error", "a NUL byte: romforge stops here, and the rest is "
+                           "not checked")), 1),
         ("one byte after the end mark", GAME_DB + b"\x1a\n",
-         problem(5, "warning", "the 1 byte after the end mark 0x1A is ignored") +
-         summary(1, 0, 1), 0),
+         report(1, problem(5, "warning", "the 1 byte after the end mark 0x1A is ignored")),
+         0),
         ("the end mark inside a line", db("A.BIN;A;", SECOND) + b"# x\x1ay",
-         problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored") +
-         summary(1, 0, 1), 0),
+         report(1, problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored")),
+         0),
         # A report line far larger than any buffer the check keeps, with escapes.
         ("a value of 200,000 characters", db("A.BIN;" + "\t\"x" * 50000 + ";", SECOND),
-         problem(1, "warning", "a tab in a data line: only spaces are dropped before a "
-                 "field, and a tab is kept in the value") +
-         problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters'
-                 % ("\\t\\\"x" * 50000)) + summary(1, 1, 1), 1),
+         report(1, problem(1, "warning", "a tab in a data line: only spaces are dropped "
+                           "before a field, and a tab is kept in the value", 7),
+                problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters'
+                        % ("\\t\\\"x" * 50000), 7)), 1),
+        # Columns count the bytes of the line in the file: a CR inside a line is
+        # one, a byte order mark is none (editors do not show it).
+        ("columns count a CR inside a line, not the byte order mark",
+         b"\xef\xbb\xbf" + db("A.BIN;a ;", "2K\r;5\r0;38;200;0;160;B;B;Color;None;None;"
+                              "None;None;0;1;0;", eol="\r\n"),
+         report(1, problem(1, "warning", 'Cartridge.Name "a " ' + ENDS_IN_SPACE, 7),
+                problem(2, "warning", NOT_FIFTY, 5)), 0),
     ]
     cases += [table_of_names_case(), long_name_case(), (
         "the same file from a line with a CR inside, before a longer odd line",
         db("GAME.BIN;G;", SECOND, "GA\rME.BIN;G;", SECOND + "\t" + "0" * 100),
-        problem(3, "warning", 'the record at line 1 writes the same property file '
-                '"GAME.VCS"') +
-        problem(4, "warning", "a tab in a data line: only spaces are dropped before a "
-                "field, and a tab is kept in the value") +
-        problem(4, "warning", 'the text after Timer.Adjustment is ignored: "\\t%s"'
-                % ("0" * 100)) + summary(2, 0, 3), 0)]
+        report(2, problem(3, "warning", 'the record at line 1 writes the same property file '
+                          '"GAME.VCS"', 1),
+               problem(4, "warning", "a tab in a data line: only spaces are dropped before a "
+                       "field, and a tab is kept in the value", 56),
+               problem(4, "warning", 'the text after Timer.Adjustment is ignored: "\\t%s"'
+                       % ("0" * 100), 56)), 0)]
+    cases += mistake_cases()
     return [Case("--check: " + name, ["--check"], out, status,
                  files={"ROMFORGE.CFG": database})
             for name, database, out, status in cases] + [
@@ -430,9 +604,9 @@ def dotted_name_cases():
         Case("--check: a dotted image with .bin is reached by name", ["--check"],
              summary(3, 0, 0), files={"ROMFORGE.CFG": DOTTED_DB}),
         Case("--check: dotted images that write one file", ["--check"],
-             problem(3, "warning", 'Cartridge.Image "Mr. Do!.a26" ' + NOT_BY_NAME) +
-             problem(3, "warning", 'the record at line 1 writes the same property file '
-                     '"Mr. Do!.VCS"') + summary(2, 0, 2),
+             report(2, problem(3, "warning", 'Cartridge.Image "Mr. Do!.a26" ' + NOT_BY_NAME, 1),
+                    problem(3, "warning", 'the record at line 1 writes the same property file '
+                            '"Mr. Do!.VCS"', 1)),
              0, files={"ROMFORGE.CFG": db("mr. do!.bin;A;", SECOND, "Mr. Do!.a26;B;",
                                                SECOND)}),
     ]
@@ -516,10 +690,10 @@ def option_cases():
              stderr=no_record("-x.bin")),
         Case("two words, the first no option, print the help", ["-x", "--check"], HELP),
         Case("--check=FILE checks a draft in place of ROMFORGE.CFG", ["--check=draft.cfg"],
-             b"draft.cfg:1: error: Cartridge.Name " + MISSING.encode() +
-             b"\ndraft.cfg:1: error: the record has no second line before the end of "
-             b"draft.cfg\ndraft.cfg: 1 record, 2 errors, 0 warnings\n", 1,
-             files={"ROMFORGE.CFG": GAME_DB, "draft.cfg": db("GAME.BIN;Game")}),
+             b"draft.cfg:1: error: the record has no second line before the end of "
+             b"draft.cfg\ndraft.cfg: 1 record, 1 error, 0 warnings (1 record without second "
+             b"line)\n", 1,
+             files={"ROMFORGE.CFG": GAME_DB, "draft.cfg": db("GAME.BIN;Game;")}),
         Case("--check=FILE of a clean draft", ["--check=draft.cfg"],
              b"draft.cfg: 1 record, 0 errors, 0 warnings\n",
              files={"draft.cfg": GAME_DB}),

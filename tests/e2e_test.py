@@ -12,6 +12,7 @@ import concurrent.futures
 import fcntl
 import os
 import pty
+import random
 import re
 import resource
 import select
@@ -27,10 +28,10 @@ import termios
 import time
 import traceback
 
-from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, GAME_DB, GAME_SECOND, GAME_VALUES,
-                       HELP, MISSING, NO_DB, NOT_BY_NAME, OLD, REFUSED, SECOND, THREE,
-                       THREE_FILES, created, db, left_out, problem, rom, scan_record,
-                       summary, vcs)
+from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_SECOND,
+                       GAME_VALUES, HELP, MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED,
+                       SECOND, THREE, THREE_FILES, created, db, left_out, mistakes, problem,
+                       report, rom, scan_record, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -759,7 +760,7 @@ def test_endless_zeros_end_at_the_first_line():
                                (["-a"], b"Error: Line 1 of ROMFORGE.CFG holds a NUL byte!",
                                 b"ROMFORGE.CFG:1: error: " + nul + b"\n"),
                                (["--check"], b"ROMFORGE.CFG:1: error: " + nul + b"\n" +
-                                summary(0, 1, 0), b"")):
+                                summary(0, 1, 0, ["1 NUL byte"]), b"")):
             run = memory_limited_run(scratch, args)
             check(f"{args}: standard output", run.stdout, out)
             check(f"{args}: exit status", run.returncode, 1)
@@ -778,7 +779,7 @@ def test_sparse_terabyte_of_zeros_is_checked_at_once():
         run = memory_limited_run(scratch, ["--check"])
         check("standard output", run.stdout,
               b"ROMFORGE.CFG:1: error: a NUL byte: romforge stops here, and the rest is "
-              b"not checked\nROMFORGE.CFG: 0 records, 1 error, 0 warnings\n")
+              b"not checked\nROMFORGE.CFG: 0 records, 1 error, 0 warnings (1 NUL byte)\n")
         check("exit status", run.returncode, 1)
         check("standard error", run.stderr, b"")
     finally:
@@ -861,7 +862,6 @@ def large_database():
     before, and now and then a comment is longer than the pieces the check
     takes at a time. Returns the database and its report."""
     lines, out = [], []
-    errors = warnings = 0
     earlier = None  # the line of the record in the block before that others repeat
     for block in range(2500):
         at = len(lines)  # lines before the block
@@ -884,25 +884,26 @@ def large_database():
         lines += [line + eol for line in block_lines]
         found = [
             (4, "warning", 'the record at line %d writes the same property file "g%d.VCS"'
-             % (at + 2, block)),
+             % (at + 2, block), 1),
             (6, "warning", "a tab in a data line: only spaces are dropped before a field, "
-             "and a tab is kept in the value"),
-            (7, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60'),
-            (7, "warning", 'Display.Height "250" is not a whole number of at most 200'),
-            (8, "warning", 'Cartridge.Image "S%d.bin " %s' % (block, ENDS_IN_SPACE)),
-            (8, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE),
-            (9, "warning", 'the text after Timer.Adjustment is ignored: " extra;"'),
-            (10, "warning", 'Cartridge.Image "P%d.A26" %s' % (block, NOT_BY_NAME)),
-            (12, "error", 'Cartridge.Image "sub/X%d.BIN" holds a path' % block),
-            (14, "error", "Cartridge.Name " + MISSING)]
+             "and a tab is kept in the value", 1),
+            (7, "warning", 'Display.FrameRate "50" is not one of 10, 15, 20, 30, 60', 4),
+            (7, "warning", 'Display.Height "250" is not a whole number of at most 200', 10),
+            (8, "warning", 'Cartridge.Image "S%d.bin " %s' % (block, ENDS_IN_SPACE), 1),
+            (8, "warning", 'Cartridge.Name "Space " ' + ENDS_IN_SPACE,
+             len("S%d.bin ;" % block) + 1),
+            (9, "warning", 'the text after Timer.Adjustment is ignored: " extra;"',
+             len(SECOND) + 2),
+            (10, "warning", 'Cartridge.Image "P%d.A26" %s' % (block, NOT_BY_NAME), 1),
+            (12, "error", 'Cartridge.Image "sub/X%d.BIN" holds a path' % block, 1),
+            (14, "error", "Cartridge.Name " + MISSING, len("N%d.BIN;Short" % block) + 1)]
         if block:
             found.append((18, "warning", 'the record at line %d writes the same property '
-                          'file "G%d.VCS"' % (earlier, block - 1)))
-        out += [problem(at + line, kind, text) for line, kind, text in found]
-        errors += sum(kind == "error" for _, kind, _ in found)
-        warnings += sum(kind == "warning" for _, kind, _ in found)
+                          'file "G%d.VCS"' % (earlier, block - 1), 1))
+        out += [problem(at + line, kind, text, column)
+                for line, kind, text, column in found]
         earlier = at + 2
-    return db(*lines), b"".join(out) + summary(2500 * 9, errors, warnings)
+    return db(*lines), report(2500 * 9, *out)
 
 
 def test_large_database_is_checked_alike_on_one_processor_and_on_many():
@@ -1008,6 +1009,52 @@ def test_the_readme_loop_over_a_real_looking_collection():
         check("files", listing(scratch), dict(files, **want))
         check("standard error", run.stderr, b'romforge: no record of ROMFORGE.CFG has the '
               b'image "Space Game.bin"\n')
+    finally:
+        remove(scratch)
+
+
+def test_thousands_of_records_with_one_of_each_mistake():
+    """A database of 3,000 good records of varied valid values (comments, blank
+    lines, a header comment of sixteen names inside records, CR LF in parts),
+    with one mistake of each kind placed among them and a record after each
+    whose frame rate of 50 is told: each mistake is named once, with its line and
+    column, every record after it is checked as meant, and nothing else is said."""
+    rng = random.Random(17)
+    types = ["2K", "4K", "E0", "E7", "F6", "F8", "FE", "F4SC", "F6SC", "F8SC", "FASC"]
+    header = "# type;rate;ystart;height;xstart;width;left;right;tv;p0;p1;p2;p3;j0;j1;timer;"
+    placed = {index * 170 + 40: mistake for index, mistake in enumerate(mistakes())}
+    lines, out, records = ["# a keeper's database"], [], 0
+    for index in range(3000):
+        if index in placed:
+            _, mistake_lines, meant, found = mistakes(len(lines), "M%d" % index)[
+                list(placed).index(index)]
+            lines += mistake_lines
+            out += found
+            records += meant
+            out.append(problem(len(lines) + 2, "warning", NOT_FIFTY, 4))
+            lines += ["LATE%d.BIN;Late;" % index, FIFTY]
+            records += 1
+        values = [rng.choice(types), rng.choice(["10", "15", "20", "30", "60"]),
+                  str(rng.randint(0, 60)), str(rng.randint(150, 200)),
+                  str(rng.randint(0, 9)), rng.choice(["160", "152"]), rng.choice("AB"),
+                  rng.choice("AB"), rng.choice(["Color", "Mono"]),
+                  *(rng.choice(["None", "0", "1", "2", "3"]) for _ in range(4)),
+                  rng.choice(["None", "0", "1"]), rng.choice(["None", "0", "1"]),
+                  str(rng.randint(-63, 63))]
+        eol = "\r" if index // 500 % 2 else ""
+        between = [header] if index % 7 == 0 else ["# note"] if index % 5 == 0 else []
+        lines += [("G%05d.BIN;Game %d;" % (index, index)) + eol, *between,
+                  ";".join(values) + ";" + eol]
+        lines += [""] if index % 3 == 0 else []
+        records += 1
+    database = db(*lines)
+    scratch = lay({"ROMFORGE.CFG": database})
+    try:
+        run = subprocess.run([*COMMAND, "--check"], cwd=scratch, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=120)
+        check("standard output", run.stdout, report(records, *out))
+        check("exit status", run.returncode, 1)
+        check("standard error", run.stderr, b"")
     finally:
         remove(scratch)
 

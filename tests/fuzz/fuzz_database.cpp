@@ -52,13 +52,16 @@ bool Program_Walk(std::vector<model::Record>& Records) {
   }
 }
 
+// Out_Of_Step: whether the batch run takes a second line for a record's first.
 bool Model_Walk(const std::vector<std::string>& Lines,
-                std::vector<model::Record>& Records) {
+                std::vector<model::Record>& Records, bool& Out_Of_Step) {
+  Out_Of_Step = false;
   for (size_t At = 0; At < Lines.size(); ++At) {
     if (model::Has_Nul(Lines[At])) {
       return false;
     }
     if (model::Is_Data(Lines[At])) {
+      Out_Of_Step = Out_Of_Step || model::Reads_As_Second_Line(Lines[At]);
       model::Record Record;
       if (!model::Read_Record(Lines, At, Record) ||
           Record[0].find_first_of("/\\") != std::string::npos) {
@@ -155,12 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   const std::vector<std::string> Lines = model::Lines(Bytes);
   std::vector<model::Record> Want, Got;
-  bool Want_Ok = Model_Walk(Lines, Want);
+  bool Out_Of_Step;
+  bool Want_Ok = Model_Walk(Lines, Want, Out_Of_Step);
   bool Got_Ok = Program_Walk(Got);
   Require(Got_Ok == Want_Ok, "batch walk ended differently from the model");
   Require(Got == Want, "batch walk read other records than the model");
-  // The check finds an error exactly where the batch run would stop.
-  Require((Check_Database(Database_Name) == 0) == Want_Ok,
+  // The check finds an error exactly where the batch run would stop, or would
+  // read records out of step without stopping.
+  Require((Check_Database(Database_Name) == 0) == (Want_Ok && !Out_Of_Step),
           "the check disagrees with the batch run");
 
   // Look up the image of one of the data lines, or a name found nowhere.

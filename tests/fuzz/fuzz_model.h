@@ -91,6 +91,23 @@ inline bool Read_Record(const std::vector<std::string>& Lines, size_t& At,
   return true;
 }
 
+// Whether a data line reads as a record's second line: fifteen fields at least
+// (one may have slipped), or three with a cartridge type first. The batch run
+// takes such a line as a first line without stopping, and writes a wrong file.
+inline bool Reads_As_Second_Line(const std::string& Line) {
+  static const char* const Types[] = {"2K", "4K",   "E0",   "E7",   "F6",  "F8",
+                                      "FE", "F4SC", "F6SC", "F8SC", "FASC"};
+  size_t Semicolons = static_cast<size_t>(std::count(Line.begin(), Line.end(), ';'));
+  if (Semicolons >= 15) {
+    return true;
+  }
+  size_t First = Line.find_first_not_of(' ');
+  std::string Type = Line.substr(First, Line.find(';') - First);
+  Type.erase(Type.find_last_not_of(' ') + 1);
+  return Semicolons >= 3 &&
+         std::find(std::begin(Types), std::end(Types), Type) != std::end(Types);
+}
+
 inline Record From_Program(const ConfigDataStruct& ConfigData) {
   return {ConfigData.Cart_Image,    ConfigData.Cart_Name,    ConfigData.Cart_Type,
           ConfigData.Dsp_FrameRate, ConfigData.Dsp_YStart,   ConfigData.Dsp_Height,
