@@ -601,6 +601,16 @@ def dotted_name_cases():
         Case("the batch names each file after its image less the extension", ["-a"],
              b"".join(created(name) for name in (MR_DO + ".VCS", ET + ".VCS", "Mr. Run.VCS"))
              + DONE, files={"ROMFORGE.CFG": DOTTED_DB}, writes=batch),
+        Case("--check: names that differ only in the case of a letter beyond a to z",
+             ["--check"],
+             report(2, problem(3, "warning", 'the record at line 1 writes the same property '
+                               'file "\xc3\x89T\xc3\x89.VCS"', 1)),
+             files={"ROMFORGE.CFG": db("\xc3\xa9T\xc3\xa9.BIN;A;", SECOND,
+                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND)}),
+        Case("--check: bytes that are no UTF-8 are folded a to z only", ["--check"],
+             summary(2, 0, 0),
+             files={"ROMFORGE.CFG": db("\xe9T\xe9.BIN;A;", SECOND, "\xc9T\xc9.BIN;B;",
+                                       SECOND)}),
         Case("--check: a dotted image with .bin is reached by name", ["--check"],
              summary(3, 0, 0), files={"ROMFORGE.CFG": DOTTED_DB}),
         Case("--check: dotted images that write one file", ["--check"],
@@ -653,6 +663,14 @@ def rerun_cases():
               ("--dry-run", line("ONE.VCS", "would be created") + b"\nVCS files: 1 to "
                b"create, 0 to replace, 0 unchanged, 1 left out as an earlier record writes "
                b"the same file; nothing was written.\n", {}))],
+        Case("--new: names one file where case is ignored, beyond a to z too", ["--new"],
+             created("\xc3\xa9T\xc3\xa9.VCS") + b"\nVCS files: 1 created, 0 kept, 1 left "
+             b"out as an earlier record writes the same file.\n", 1,
+             files={"ROMFORGE.CFG": db("\xc3\xa9T\xc3\xa9.BIN;A;", SECOND,
+                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND)},
+             writes={"\u00e9T\u00e9.VCS": vcs(name="A", image="\xc3\xa9T\xc3\xa9.BIN")},
+             stderr=b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property '
+             b'file "\xc3\x89T\xc3\x89.VCS": it is not written over\n', system="posix"),
         Case("--update stops at a broken record as -a does", ["--update"],
              created("ONE.VCS") + EOL, 1,
              files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "TWO.BIN;Two")},
