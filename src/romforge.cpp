@@ -68,9 +68,11 @@ size_t Edits_Between(std::string_view Left, std::string_view Right) {
 bool Is_Long_Option(std::string_view Argument) {
   for (const Long_Option& Option : Long_Options) {
     size_t Equals = Option.Name.find('=');
+    // One given with a file needs the file's name.
     if (Equals == std::string_view::npos
             ? Argument == Option.Name
-            : Argument.substr(0, Equals + 1) == Option.Name.substr(0, Equals + 1)) {
+            : Argument.size() > Equals + 1 &&
+                  Argument.substr(0, Equals + 1) == Option.Name.substr(0, Equals + 1)) {
       return true;
     }
   }

@@ -695,6 +695,8 @@ def option_cases():
         Case("nothing near", ["--frobnicate"], b"", 1,
              stderr=unknown("--frobnicate") + try_help),
         Case("three dashes", ["---"], b"", 1, stderr=unknown("---") + try_help),
+        Case("--check= names no file", ["--check="], b"", 1,
+             stderr=unknown("--check=") + mean("--check") + try_help),
         Case("an option takes no argument", ["--check", "draft.cfg"], b"", 1,
              files={"ROMFORGE.CFG": GAME_DB},
              stderr=b"romforge: --check takes no argument\n" + try_help),

@@ -115,14 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool Option = First.size() >= 3 && First.compare(0, 2, "--") == 0;
   const std::string Word = Words.size() == 2 || Option ? First : "-h";
   const bool Known = Word == "--help" || Word == "--version" || Word == "--check" ||
-                     Word.compare(0, 8, "--check=") == 0 || Word == "--new" ||
-                     Word == "--update" || Word == "--dry-run" || Word == "--scan";
+                     (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) ||
+                     Word == "--new" || Word == "--update" || Word == "--dry-run" ||
+                     Word == "--scan";
   int Want_Status = 0;
   std::set<std::string> Want_Outputs;
   std::string BinFilename;
   if (Option && (!Known || Words.size() > 2)) {
     Want_Status = 1;  // refused before anything is read or written
-  } else if (Word.compare(0, 8, "--check=") == 0) {
+  } else if (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) {
     Want_Status = Word == "--check=ROMFORGE.CFG" ? 0 : 1;  // no other database here
   } else if (Word == "-a" || Word == "/a" || Word == "--new" || Word == "--update") {
     Want_Outputs = {"GAME.VCS"};
