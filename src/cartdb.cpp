@@ -81,14 +81,6 @@ size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
   return Count;
 }
 
-size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
-                          std::string_view& Parameter) {
-  if (Take_Fields(CurrentLine, PtrLine, &Parameter, 1) == 0) {
-    Fatal("Error: Unexpected end of line!");
-  }
-  return PtrLine;
-}
-
 bool Holds_Path(std::string_view filename) {
   return filename.find_first_of(Path_Characters()) != std::string_view::npos;
 }
@@ -171,6 +163,19 @@ void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
     }
   } while (!Is_Line_Of_Data(CurrentLine));
   Store_Line(First_Line_Fields, Field_Count - First_Line_Fields);
+}
+
+bool Next_Record(Cart_Database& romforge_cfg, ConfigDataStruct& ConfigData,
+                 unsigned long& Record_Line) {
+  std::string_view CurrentLine;
+  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
+    if (Is_Line_Of_Data(CurrentLine)) {
+      Record_Line = romforge_cfg.Line_Number;
+      Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData) {

@@ -21,8 +21,8 @@ struct Cart_Database {
   const char* Name = Database_Name;  // another for the check of a draft
 };
 
-// Tells on standard error, as the check tells it, the error of line Line of
-// the database that is to end the run; what the run printed before comes first.
+// Tells on standard error, as the check tells it, an error of line Line of the
+// database; what the run printed before comes first.
 template <typename... Piece>
 void Tell_Record_Error(const Cart_Database& romforge_cfg, unsigned long Line,
                        const Piece&... Pieces) {
@@ -47,11 +47,6 @@ inline int Is_Line_Of_Data(std::string_view CurrentLine) {
 // PtrLine past the last one's semicolon.
 size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
                    std::string_view* Values, size_t Most);
-
-// Takes the field at PtrLine, as Take_Fields does, or ends the run when the
-// line has no more fields; returns the position after the field's semicolon.
-size_t Get_Next_Parameter(std::string_view CurrentLine, size_t PtrLine,
-                          std::string_view& Parameter);
 
 // The base name of a ROM file name: the name less its extension, the part from
 // its last dot on ("Mr. Do!.bin" gives "Mr. Do!", "GAME." gives "GAME").
@@ -102,6 +97,12 @@ inline bool Read_Database_Line(Cart_Database& romforge_cfg,
 // second line from the database.
 void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
                    Cart_Database& romforge_cfg);
+
+// Reads the next record of the database into the record, as the batch run
+// walks it: every data line not taken as a record's second line starts one.
+// Record_Line is its first line; false at the end of the data.
+bool Next_Record(Cart_Database& romforge_cfg, ConfigDataStruct& ConfigData,
+                 unsigned long& Record_Line);
 
 // Fills the record for the ROM base name BinFilename from the database, or with
 // the defaults (and a warning, and on standard error the key looked for) when

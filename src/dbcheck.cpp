@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string_view Without_Trailing_Spaces(std::string_view Text) {
-  size_t Last = Text.find_last_not_of(' ');
-  return Last == std::string_view::npos ? std::string_view() : Text.substr(0, Last + 1);
-}
-
 // The kinds of problem, in the order the summary counts them: first what stops
 // the batch run, then what passes in silence.
 enum Problem_Kind : size_t {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -121,6 +122,21 @@ class Dos_Text {
 inline char Upper_Case(char Letter) {
   return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
                                         : Letter;
+}
+
+// Text with its letters a to z in upper case.
+inline std::string Upper_Cased(std::string_view Text) {
+  std::string Folded(Text);
+  for (char& Letter : Folded) {
+    Letter = Upper_Case(Letter);
+  }
+  return Folded;
+}
+
+// Text less the spaces at its end.
+inline std::string_view Without_Trailing_Spaces(std::string_view Text) {
+  size_t Last = Text.find_last_not_of(' ');
+  return Text.substr(0, Last == std::string_view::npos ? 0 : Last + 1);
 }
 
 // Whether Left and Right are the same text but for the case of letters a to z.

@@ -617,10 +617,7 @@ std::string File_Name_Key(std::string_view Name) {
         Key);
   }
   if (Unicode == locale_t{} || Index < Name.size()) {
-    Key.assign(Name.data(), Name.size());
-    for (char& Letter : Key) {
-      Letter = Upper_Case(Letter);
-    }
+    return Upper_Cased(Name);
   }
   return Key;
 }

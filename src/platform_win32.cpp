@@ -171,11 +171,7 @@ std::string File_Name_Key(std::string_view Name) {
       LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Wide.data(), Wide_Length,
                     Upper.data(), Wide_Length, nullptr, nullptr, 0) == Wide_Length;
   if (!Folded) {  // not UTF-8, or empty
-    std::string Key(Name);
-    for (char& Letter : Key) {
-      Letter = Upper_Case(Letter);
-    }
-    return Key;
+    return Upper_Cased(Name);
   }
   int Length = WideCharToMultiByte(CP_UTF8, 0, Upper.data(), Wide_Length, nullptr, 0,
                                    nullptr, nullptr);

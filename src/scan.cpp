@@ -43,11 +43,7 @@ bool Banks_Led_By_Ram(std::string_view Image) {
 // it; the order of the records and the property files go by the names as file
 // systems that ignore case see them (File_Name_Key), as the check compares them.
 std::string Folded(std::string_view Name) {
-  std::string Key(Name);
-  for (char& Letter : Key) {
-    Letter = Upper_Case(Letter);
-  }
-  return Key;
+  return Upper_Cased(Name);
 }
 
 // Whether Name ends in .bin or .a26, in any case.
@@ -86,11 +82,6 @@ std::string Unfit_For_A_Record(std::string_view Name) {
   return "";
 }
 
-std::string_view Less_Trailing_Spaces(std::string_view Text) {
-  size_t Last = Text.find_last_not_of(' ');
-  return Text.substr(0, Last == std::string_view::npos ? 0 : Last + 1);
-}
-
 // The records of the database, and those this run gives, as far as the scan
 // must know them.
 struct Known_Records {
@@ -115,16 +106,12 @@ void Read_Known_Records(Known_Records& Known) {
     return;
   }
   ConfigDataStruct ConfigData;
-  std::string_view CurrentLine;
-  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
-    if (Is_Line_Of_Data(CurrentLine)) {
-      unsigned long Line = romforge_cfg.Line_Number;
-      Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-      Known.Image_Fields.insert(Folded(Less_Trailing_Spaces(ConfigData.Cart_Image)));
-      Known.Property_Files.emplace(File_Name_Key(Base_Name(ConfigData.Cart_Image)),
-                                   "the record at line " + std::to_string(Line));
-      Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
-    }
+  unsigned long Line = 0;
+  while (Next_Record(romforge_cfg, ConfigData, Line)) {
+    Known.Image_Fields.insert(Folded(Without_Trailing_Spaces(ConfigData.Cart_Image)));
+    Known.Property_Files.emplace(File_Name_Key(Base_Name(ConfigData.Cart_Image)),
+                                 "the record at line " + std::to_string(Line));
+    Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
   }
   Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
   Known.End_Mark = romforge_cfg.Reader.Bytes_After_End_Mark() >= 0;
@@ -328,7 +315,7 @@ int Scan_Folder() {
     }
   }
   for (const auto& [Line, Image_Field] : Known.In_Database) {
-    if (In_Folder.count(Folded(Less_Trailing_Spaces(Image_Field))) == 0) {
+    if (In_Folder.count(Folded(Without_Trailing_Spaces(Image_Field))) == 0) {
       std::fprintf(stderr,
                    "ROMFORGE.CFG:%lu: the record's image \"%s\" is not in the folder\n",
                    Line, Image_Field.c_str());

@@ -178,15 +178,9 @@ void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& Confi
 void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
   Cart_Database romforge_cfg;
   Open_Database(romforge_cfg);
-  std::string_view CurrentLine;
-  std::string BinFileName;
-  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
-    if (Is_Line_Of_Data(CurrentLine)) {
-      unsigned long Record_Line = romforge_cfg.Line_Number;
-      Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-      BinFileName = Record_Base_Name(ConfigData, romforge_cfg, Record_Line);
-      Make_VCS_File(BinFileName, ConfigData);
-    }
+  unsigned long Record_Line = 0;
+  while (Next_Record(romforge_cfg, ConfigData, Record_Line)) {
+    Make_VCS_File(Record_Base_Name(ConfigData, romforge_cfg, Record_Line), ConfigData);
   }
   std::printf("\nAll defined VCS files have been generated.");
 }
@@ -232,26 +226,17 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   Written_Files Written;
   unsigned long Count[4] = {};  // of each outcome
   unsigned long Left_Out = 0;
-  std::string_view CurrentLine;
-  std::string BinFileName;
-  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
-    if (!Is_Line_Of_Data(CurrentLine)) {
-      continue;
-    }
-    unsigned long Record_Line = romforge_cfg.Line_Number;
-    Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-    BinFileName = Record_Base_Name(ConfigData, romforge_cfg, Record_Line);
+  unsigned long Record_Line = 0;
+  while (Next_Record(romforge_cfg, ConfigData, Record_Line)) {
+    const std::string BinFileName =
+        Record_Base_Name(ConfigData, romforge_cfg, Record_Line);
     const std::string VcsFilename = BinFileName + ".VCS";
     unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
     if (First_Line != Record_Line) {
       // Written over, one record's file would become another's in silence.
-      std::fflush(stdout);
-      Report_Text Report(stderr);
-      Add_Report_Line(Report, romforge_cfg.Name, Record_Line, 0, "error",
-                      "the record at line ", First_Line,
-                      " writes the same property file ", Quoted{VcsFilename},
-                      ": it is not written over");
-      Report.Write_Out();
+      Tell_Record_Error(romforge_cfg, Record_Line, "the record at line ", First_Line,
+                        " writes the same property file ", Quoted{VcsFilename},
+                        ": it is not written over");
       ++Left_Out;
       continue;
     }

@@ -23,28 +23,38 @@ TEST(IsLineOfData, Classes) {
   }
 }
 
-TEST(GetNextParameter, SplitsAtSemicolons) {
+TEST(TakeFields, SplitsAtSemicolons) {
   std::string_view Line = "  4K ;;  My Game  ;\tx;rest";
-  std::string_view Parameter;
-  size_t Next = Get_Next_Parameter(Line, 0, Parameter);
-  EXPECT_EQ(Parameter, "4K ");
-  Next = Get_Next_Parameter(Line, Next, Parameter);
-  EXPECT_EQ(Parameter, "");
-  Next = Get_Next_Parameter(Line, Next, Parameter);
-  EXPECT_EQ(Parameter, "My Game  ");
-  Next = Get_Next_Parameter(Line, Next, Parameter);
-  EXPECT_EQ(Parameter, "\tx");
-  EXPECT_EQ(Line.substr(Next), "rest");
-  EXPECT_EXIT(Get_Next_Parameter(Line, Next, Parameter), testing::ExitedWithCode(1),
-              "");
+  std::string_view Values[16];
+  size_t PtrLine = 0;
+  ASSERT_EQ(Take_Fields(Line, PtrLine, Values, 16), 4U);
+  EXPECT_EQ(Values[0], "4K ");
+  EXPECT_EQ(Values[1], "");
+  EXPECT_EQ(Values[2], "My Game  ");
+  EXPECT_EQ(Values[3], "\tx");
+  EXPECT_EQ(Line.substr(PtrLine), "rest");
+  // No more fields: nothing taken, nothing moved.
+  EXPECT_EQ(Take_Fields(Line, PtrLine, Values, 16), 0U);
+  EXPECT_EQ(Line.substr(PtrLine), "rest");
 }
 
-TEST(GetNextParameter, EndOfLineEndsTheRun) {
-  std::string_view Parameter;
-  EXPECT_EXIT(Get_Next_Parameter("", 0, Parameter), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(Get_Next_Parameter("   ", 0, Parameter), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(Get_Next_Parameter("GAME.BIN;Game", 9, Parameter),
-              testing::ExitedWithCode(1), "");
+TEST(TakeFields, TakesNoMoreThanAsked) {
+  std::string_view Line = "a;b;c;";
+  std::string_view Values[16];
+  size_t PtrLine = 0;
+  ASSERT_EQ(Take_Fields(Line, PtrLine, Values, 2), 2U);
+  EXPECT_EQ(Values[1], "b");
+  EXPECT_EQ(Line.substr(PtrLine), "c;");
+}
+
+TEST(TakeFields, EndOfLine) {
+  std::string_view Values[16];
+  size_t PtrLine = 0;
+  EXPECT_EQ(Take_Fields("", PtrLine, Values, 16), 0U);
+  EXPECT_EQ(Take_Fields("   ", PtrLine, Values, 16), 0U);
+  PtrLine = 9;
+  EXPECT_EQ(Take_Fields("GAME.BIN;Game", PtrLine, Values, 16), 0U);
+  EXPECT_EQ(PtrLine, 9U);
 }
 
 TEST(InitDefaultVcs, DefaultsForEveryField) {
