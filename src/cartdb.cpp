@@ -1,5 +1,7 @@
 #include "cartdb.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +48,29 @@ bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
          Key.find(';') == std::string_view::npos;  // the field ends at the first one
 }
 
+// The eight bytes of Text, the first in the lowest byte of the word.
+uint64_t Word_At(const char* Text) {
+  uint64_t Word;
+  std::memcpy(&Word, Text, sizeof Word);
+  if constexpr (std::endian::native == std::endian::big) {
+    uint64_t Turned = 0;
+    for (size_t Index = 0; Index < sizeof Word; ++Index, Word >>= 8) {
+      Turned = Turned << 8 | (Word & 0xFF);
+    }
+    Word = Turned;
+  }
+  return Word;
+}
+
+// The top bit of each byte of Word that is a semicolon, and no other bit. No
+// byte carries into the next, so the marks are exact.
+uint64_t Semicolons_In(uint64_t Word) {
+  constexpr uint64_t Every_Byte = 0x0101010101010101;
+  constexpr uint64_t Low_Bits = 0x7F * Every_Byte;
+  uint64_t Zero_At_Semicolon = Word ^ (';' * Every_Byte);
+  return ~(((Zero_At_Semicolon & Low_Bits) + Low_Bits) | Zero_At_Semicolon | Low_Bits);
+}
+
 }  // namespace
 
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
@@ -62,10 +87,17 @@ size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
   constexpr size_t Most_Fields = Field_Count - First_Line_Fields;
   size_t Semicolons[Most_Fields + 1];
   size_t Count = 0;
-  // Every byte is noted as the next semicolon, but only a semicolon counts:
-  // the loop takes no turn that the bytes decide, as a line of short fields
-  // would mislead a processor's guesses at every one.
-  for (size_t At = PtrLine; At < CurrentLine.size() && Count < Most; ++At) {
+  size_t At = PtrLine;
+  // Eight bytes at a time, each semicolon found by its mark in the word: a line
+  // of short fields then takes no turn per byte, as a loop over the bytes would
+  // that misleads a processor's guesses at every field.
+  for (; Count < Most && CurrentLine.size() - At >= 8; At += 8) {
+    for (uint64_t Marks = Semicolons_In(Word_At(CurrentLine.data() + At));
+         Marks != 0 && Count < Most; Marks &= Marks - 1) {
+      Semicolons[Count++] = At + static_cast<size_t>(std::countr_zero(Marks)) / 8;
+    }
+  }
+  for (; At < CurrentLine.size() && Count < Most; ++At) {
     Semicolons[Count] = At;
     Count += CurrentLine[At] == ';' ? 1 : 0;
   }
@@ -82,7 +114,13 @@ size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
 }
 
 bool Holds_Path(std::string_view filename) {
-  return filename.find_first_of(Path_Characters()) != std::string_view::npos;
+  // A search for each of the few marks of a path: a name is mostly short.
+  for (char Mark : Path_Characters()) {
+    if (filename.find(Mark) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string_view Base_Name(std::string_view filename) {

@@ -4,6 +4,7 @@
 #define ROMFORGE_FIELDS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -59,18 +60,49 @@ constexpr size_t First_Line_Fields = 2;
 // refuses a value for it: only the check of a database warns.
 enum class Valid_Values { Any, One_Of, Whole_Number, Signed_Number };
 
-// The values of a field that has a few: at most eleven, none of them empty.
+// The values of a field that has a few: at most eleven, none of them empty and
+// none longer than seven characters. Each is also held as a word of its bytes
+// and its length, so that a value is judged by a few comparisons of numbers,
+// whatever its bytes are.
 struct Choice_List {
   constexpr Choice_List() = default;
   constexpr Choice_List(std::initializer_list<std::string_view> List) {
     for (std::string_view Choice : List) {
+      Words[Count] = Word_Of(Choice);
       Items[Count++] = Choice;
     }
   }
-  const std::string_view* begin() const { return Items; }
-  const std::string_view* end() const { return Items + Count; }
+  constexpr const std::string_view* begin() const { return Items; }
+  constexpr const std::string_view* end() const { return Items + Count; }
+
+  static constexpr size_t Longest = 7;
+  // The bytes of a text of one to Longest characters, the first lowest, and
+  // its length in the top byte: two texts are the same when their words are.
+  // Each byte is taken whatever the length, as a turn that the length decides
+  // would mislead a processor's guesses at every value.
+  static constexpr uint64_t Word_Of(std::string_view Text) {
+    size_t Last = Text.size() - 1;
+    uint64_t Word = static_cast<uint64_t>(Text.size()) << 56;
+    for (size_t Index = 0; Index < Longest; ++Index) {
+      uint64_t Byte = static_cast<unsigned char>(Text[Index < Last ? Index : Last]);
+      Word |= (Index <= Last ? Byte : 0) << (8 * Index);
+    }
+    return Word;
+  }
+  bool Holds(std::string_view Value) const {
+    if (Value.empty() || Value.size() > Longest) {
+      return false;
+    }
+    uint64_t Word = Word_Of(Value);
+    bool Found = false;
+    for (size_t Index = 0; Index < Count; ++Index) {
+      Found |= Words[Index] == Word;
+    }
+    return Found;
+  }
 
   std::string_view Items[11] = {};
+  uint64_t Words[11] = {};
   size_t Count = 0;
 };
 
@@ -94,13 +126,13 @@ inline constexpr Field_Facts Fields[Field_Count] = {
     {"Cartridge.Type",
      ROMFORGE_FIELD(Cart_Type),
      "2K",
-     {{"2K", "4K", "E0", "E7", "F6", "F8", "FE", "F4SC", "F6SC", "F8SC", "FASC"}},
+     {"2K", "4K", "E0", "E7", "F6", "F8", "FE", "F4SC", "F6SC", "F8SC", "FASC"},
      Valid_Values::One_Of,
      -1},
     {"Display.FrameRate",
      ROMFORGE_FIELD(Dsp_FrameRate),
      "60",
-     {{"10", "15", "20", "30", "60"}},
+     {"10", "15", "20", "30", "60"},
      Valid_Values::One_Of,
      -1},
     {"Display.YStart",
@@ -130,55 +162,55 @@ inline constexpr Field_Facts Fields[Field_Count] = {
     {"Console.LeftDifficulty",
      ROMFORGE_FIELD(Con_LeftDiff),
      "B",
-     {{"A", "B"}},
+     {"A", "B"},
      Valid_Values::One_Of,
      -1},
     {"Console.RightDifficulty",
      ROMFORGE_FIELD(Con_RightDiff),
      "B",
-     {{"A", "B"}},
+     {"A", "B"},
      Valid_Values::One_Of,
      -1},
     {"Console.TelevisionType",
      ROMFORGE_FIELD(Con_TVType),
      "Color",
-     {{"Color", "Mono"}},
+     {"Color", "Mono"},
      Valid_Values::One_Of,
      -1},
     {"Controller.Paddle0",
      ROMFORGE_FIELD(Ctrl_Paddle0),
      "None",
-     {{"None", "0", "1", "2", "3"}},
+     {"None", "0", "1", "2", "3"},
      Valid_Values::One_Of,
      -1},
     {"Controller.Paddle1",
      ROMFORGE_FIELD(Ctrl_Paddle1),
      "None",
-     {{"None", "0", "1", "2", "3"}},
+     {"None", "0", "1", "2", "3"},
      Valid_Values::One_Of,
      -1},
     {"Controller.Paddle2",
      ROMFORGE_FIELD(Ctrl_Paddle2),
      "None",
-     {{"None", "0", "1", "2", "3"}},
+     {"None", "0", "1", "2", "3"},
      Valid_Values::One_Of,
      -1},
     {"Controller.Paddle3",
      ROMFORGE_FIELD(Ctrl_Paddle3),
      "None",
-     {{"None", "0", "1", "2", "3"}},
+     {"None", "0", "1", "2", "3"},
      Valid_Values::One_Of,
      -1},
     {"Controller.Joystick0",
      ROMFORGE_FIELD(Ctrl_Joy0),
      "0",
-     {{"None", "0", "1"}},
+     {"None", "0", "1"},
      Valid_Values::One_Of,
      -1},
     {"Controller.Joystick1",
      ROMFORGE_FIELD(Ctrl_Joy1),
      "1",
-     {{"None", "0", "1"}},
+     {"None", "0", "1"},
      Valid_Values::One_Of,
      -1},
     {"Timer.Adjustment",
@@ -189,6 +221,19 @@ inline constexpr Field_Facts Fields[Field_Count] = {
      -1},
 };
 #undef ROMFORGE_FIELD
+
+// Every choice is one to Choice_List::Longest characters, as its word holds it.
+constexpr bool Choices_Fit_Their_Words() {
+  for (const Field_Facts& Field : Fields) {
+    for (std::string_view Choice : Field.Choices) {
+      if (Choice.empty() || Choice.size() > Choice_List::Longest) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(Choices_Fit_Their_Words(), "a choice too long for its word");
 
 // The text of field Index in Record.
 inline char* Field_Text(ConfigDataStruct& Record, size_t Index) {
@@ -224,20 +269,7 @@ inline bool Is_Valid_Value(size_t Index, std::string_view Value) {
     case Valid_Values::Any:
       return true;
     case Valid_Values::One_Of:
-      for (std::string_view Choice : Field.Choices) {
-        // The choices are a few bytes long: a loop compares them sooner than a
-        // call would.
-        if (Choice.size() == Value.size()) {
-          size_t Same = 0;
-          while (Same < Value.size() && Choice[Same] == Value[Same]) {
-            ++Same;
-          }
-          if (Same == Value.size()) {
-            return true;
-          }
-        }
-      }
-      return false;
+      return Field.Choices.Holds(Value);
     case Valid_Values::Whole_Number:
       return Is_Whole_Number(Value, Field.Maximum, false);
     case Valid_Values::Signed_Number:

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -598,13 +599,18 @@ std::string_view Path_Characters() {
 }
 
 std::string File_Name_Key(std::string_view Name) {
+  // Of the letters below 0x80, only a to z have another case.
+  if (std::all_of(Name.begin(), Name.end(), [](char Letter) {
+        return static_cast<unsigned char>(Letter) < 0x80;
+      })) {
+    return Upper_Cased(Name);
+  }
   std::string Key;
   const locale_t Unicode = Unicode_Locale();
   size_t Index = 0;
   char32_t Character = 0;
   Key.reserve(Name.size());
   while (Unicode != locale_t{} && Index < Name.size()) {
-    // Of the letters below 0x80, only a to z have another case.
     if (static_cast<unsigned char>(Name[Index]) < 0x80) {
       Key += Upper_Case(Name[Index++]);
       continue;

@@ -1,17 +1,16 @@
 #include "report.h"
 
+#include <charconv>
 #include <cstring>
 
-void Report_Text::Add(std::string_view Text) {
-  if (Text.size() > sizeof Buffer - Used) {
-    Write_Out();
-    if (Text.size() > sizeof Buffer) {
-      std::fwrite(Text.data(), 1, Text.size(), To);
-      return;
-    }
+void Report_Text::Add_Past_Room(std::string_view Text) {
+  Write_Out();
+  if (Text.size() > sizeof Buffer) {
+    std::fwrite(Text.data(), 1, Text.size(), To);
+    return;
   }
-  std::memcpy(Buffer + Used, Text.data(), Text.size());
-  Used += Text.size();
+  std::memcpy(Buffer, Text.data(), Text.size());
+  Used = Text.size();
 }
 
 void Report_Text::Write_Out() {
@@ -21,12 +20,8 @@ void Report_Text::Write_Out() {
 
 void Append(Report_Text& Report, unsigned long long Number) {
   char Digits[24];
-  size_t Count = sizeof Digits;
-  do {
-    Digits[--Count] = static_cast<char>('0' + Number % 10);
-    Number /= 10;
-  } while (Number != 0);
-  Report.Add(std::string_view(Digits + Count, sizeof Digits - Count));
+  char* End = std::to_chars(Digits, Digits + sizeof Digits, Number).ptr;
+  Report.Add(std::string_view(Digits, static_cast<size_t>(End - Digits)));
 }
 
 namespace {

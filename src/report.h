@@ -6,6 +6,7 @@
 #define ROMFORGE_REPORT_H_
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "fields.h"
@@ -18,7 +19,14 @@ class Report_Text {
   Report_Text(const Report_Text&) = delete;
   Report_Text& operator=(const Report_Text&) = delete;
 
-  void Add(std::string_view Text);
+  void Add(std::string_view Text) {
+    if (Text.size() > sizeof Buffer - Used) {
+      Add_Past_Room(Text);
+      return;
+    }
+    std::memcpy(Buffer + Used, Text.data(), Text.size());
+    Used += Text.size();
+  }
   void Add(char Letter) {
     if (Used == sizeof Buffer) {
       Write_Out();
@@ -28,6 +36,8 @@ class Report_Text {
   void Write_Out();
 
  private:
+  void Add_Past_Room(std::string_view Text);
+
   std::FILE* To;
   char Buffer[64 * 1024] = {};
   size_t Used = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -45,6 +46,45 @@ TEST(TakeFields, TakesNoMoreThanAsked) {
   ASSERT_EQ(Take_Fields(Line, PtrLine, Values, 2), 2U);
   EXPECT_EQ(Values[1], "b");
   EXPECT_EQ(Line.substr(PtrLine), "c;");
+}
+
+// Every line of up to 20 bytes of a, ';', ':' (one bit off a semicolon) and
+// space, from every start, for every number of fields asked, split as a plain
+// loop over the bytes splits it.
+TEST(TakeFields, SplitsAsThePlainLoop) {
+  const char Letters[] = {'a', ';', ':', ' '};
+  std::string Line;
+  for (unsigned Seed = 0; Seed < 4000; ++Seed) {
+    Line.clear();
+    unsigned Mix = Seed * 2654435761U;
+    for (size_t Size = Seed % 21; Line.size() < Size;
+         Mix = Mix * 1103515245U + 12345U) {
+      Line += Letters[(Mix >> 16) % 4];
+    }
+    for (size_t Start = 0; Start <= Line.size(); ++Start) {
+      for (size_t Most : {1, 2, 3, 16}) {
+        std::vector<std::string_view> Want;
+        size_t Field_Start = Start;
+        for (size_t At = Start; At < Line.size() && Want.size() < Most; ++At) {
+          if (Line[At] == ';') {
+            std::string_view Value(Line.data() + Field_Start, At - Field_Start);
+            Want.push_back(
+                Value.substr(std::min(Value.find_first_not_of(' '), Value.size())));
+            Field_Start = At + 1;
+          }
+        }
+        std::string_view Values[16];
+        size_t PtrLine = Start;
+        ASSERT_EQ(Take_Fields(Line, PtrLine, Values, Most), Want.size()) << Line;
+        EXPECT_EQ(PtrLine, Field_Start) << Line;
+        for (size_t Index = 0; Index < Want.size(); ++Index) {
+          EXPECT_EQ(Values[Index], Want[Index]) << Line;
+          EXPECT_EQ(Values[Index].data() + Values[Index].size(),
+                    Want[Index].data() + Want[Index].size());
+        }
+      }
+    }
+  }
 }
 
 TEST(TakeFields, EndOfLine) {
@@ -139,7 +179,7 @@ TEST(FormatFilename, RefusesAnyPath) {
 TEST(IsValidValue, TheHintsOfThePropertyFile) {
   const struct {
     Field_Index Field;
-    const char* Value;
+    std::string_view Value;
     bool Want;
   } Cases[] = {
       {Cartridge_Name, "", true},
@@ -183,6 +223,10 @@ TEST(IsValidValue, TheHintsOfThePropertyFile) {
       {Console_TelevisionType, "Color", true},
       {Console_TelevisionType, "Mono", true},
       {Console_TelevisionType, "Colour", false},
+      {Console_TelevisionType, "Colo", false},
+      {Console_TelevisionType, "ColorColo", false},
+      {Console_TelevisionType, std::string_view("Mono\0", 5), false},
+      {Console_TelevisionType, std::string_view("Mon\0", 4), false},
       {Controller_Paddle0, "None", true},
       {Controller_Paddle3, "3", true},
       {Controller_Paddle1, "4", false},
