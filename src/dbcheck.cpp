@@ -270,9 +270,14 @@ class Database_Check {
   void Stray_Line(const Line_At_Hand& Line);
   void Check_Tabs(const Line_At_Hand& Line);
   void Check_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken);
-  bool Check_Values(const Line_At_Hand& Line, size_t First,
-                    const std::string_view* Values, size_t Count, size_t Needed,
-                    size_t Rest_At);
+  template <size_t First, size_t Needed>
+  bool Check_Values(const Line_At_Hand& Line, const std::string_view* Values,
+                    size_t Count, size_t Rest_At);
+  template <size_t First, size_t... Index>
+  void Check_Each(const Line_At_Hand& Line, const std::string_view* Values,
+                  std::index_sequence<Index...>) {
+    (Check_If_Wrong(Line, First + Index, Values[Index]), ...);
+  }
   void Check_Rest(const Line_At_Hand& Line, size_t Last_Field, size_t Rest_At);
   void Check_If_Wrong(const Line_At_Hand& Line, size_t Index, std::string_view Value) {
     // Most values fit, end in no space and are valid: nothing to tell.
@@ -415,7 +420,7 @@ void Database_Check::Start_Record(const Line_At_Hand& Line, const Taken_Fields& 
   }
   size_t Rest_At =
       Taken.Count > First_Line_Fields ? After(Line.Text, Taken.Values[1]) : Taken.End;
-  if (Check_Values(Line, 0, Taken.Values, Taken.Count, First_Line_Fields, Rest_At)) {
+  if (Check_Values<0, First_Line_Fields>(Line, Taken.Values, Taken.Count, Rest_At)) {
     Check_Image(Line, Taken.Values[Cartridge_Image]);
   }
 }
@@ -593,25 +598,28 @@ void Database_Check::Check_Second_Line(const Line_At_Hand& Line,
       return;
     }
   }
-  Check_Values(Line, First_Line_Fields, Taken.Values, Taken.Count, Second_Line_Fields,
-               Taken.End);
+  Check_Values<First_Line_Fields, Second_Line_Fields>(Line, Taken.Values, Taken.Count,
+                                                      Taken.End);
 }
 
 // Checks the values of a record's line as the batch run reads them: Count
 // values taken, of fields First on, where Needed are due; the text after the
 // last one due starts at Rest_At. False when the line has fewer than due.
-bool Database_Check::Check_Values(const Line_At_Hand& Line, size_t First,
+template <size_t First, size_t Needed>
+bool Database_Check::Check_Values(const Line_At_Hand& Line,
                                   const std::string_view* Values, size_t Count,
-                                  size_t Needed, size_t Rest_At) {
-  size_t Checked = Count < Needed ? Count : Needed;
-  for (size_t Index = 0; Index < Checked; ++Index) {
-    Check_If_Wrong(Line, First + Index, Values[Index]);
-  }
+                                  size_t Rest_At) {
   if (Count < Needed) {
+    for (size_t Index = 0; Index < Count; ++Index) {
+      Check_If_Wrong(Line, First + Index, Values[Index]);
+    }
     Error(Missing_Field, Line.Number, Line.Column(Line.Text.size()),
           Fields[First + Count].Key, Missing_Words);
     return false;
   }
+  // Each value judged by its own field's rule, its kind and choices known to
+  // the compiler: the common line takes no turn to find them.
+  Check_Each<First>(Line, Values, std::make_index_sequence<Needed>());
   Check_Rest(Line, First + Needed - 1, Rest_At);
   return true;
 }
