@@ -48,9 +48,16 @@ bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
          Key.find(';') == std::string_view::npos;  // the field ends at the first one
 }
 
-// The eight bytes of Text, the first in the lowest byte of the word.
-uint64_t Word_At(const char* Text) {
-  uint64_t Word;
+// The first eight bytes of Text, of Left bytes, or all of them when they are
+// fewer, the first in the lowest byte of the word and none where they end.
+uint64_t Word_At(const char* Text, size_t Left) {
+  uint64_t Word = 0;
+  if (Left < sizeof Word) {
+    for (size_t Index = Left; Index-- > 0;) {
+      Word = Word << 8 | static_cast<unsigned char>(Text[Index]);
+    }
+    return Word;
+  }
   std::memcpy(&Word, Text, sizeof Word);
   if constexpr (std::endian::native == std::endian::big) {
     uint64_t Turned = 0;
@@ -84,30 +91,22 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
 
 size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
                    std::string_view* Values, size_t Most) {
-  constexpr size_t Most_Fields = Field_Count - First_Line_Fields;
-  size_t Semicolons[Most_Fields + 1];
   size_t Count = 0;
-  size_t At = PtrLine;
+  size_t Start = PtrLine;  // of the field at hand
   // Eight bytes at a time, each semicolon found by its mark in the word: a line
   // of short fields then takes no turn per byte, as a loop over the bytes would
   // that misleads a processor's guesses at every field.
-  for (; Count < Most && CurrentLine.size() - At >= 8; At += 8) {
-    for (uint64_t Marks = Semicolons_In(Word_At(CurrentLine.data() + At));
+  for (size_t At = PtrLine; At < CurrentLine.size() && Count < Most; At += 8) {
+    for (uint64_t Marks =
+             Semicolons_In(Word_At(CurrentLine.data() + At, CurrentLine.size() - At));
          Marks != 0 && Count < Most; Marks &= Marks - 1) {
-      Semicolons[Count++] = At + static_cast<size_t>(std::countr_zero(Marks)) / 8;
+      size_t Semicolon = At + static_cast<size_t>(std::countr_zero(Marks)) / 8;
+      while (CurrentLine[Start] == ' ') {
+        ++Start;
+      }
+      Values[Count++] = std::string_view(CurrentLine.data() + Start, Semicolon - Start);
+      Start = Semicolon + 1;
     }
-  }
-  for (; At < CurrentLine.size() && Count < Most; ++At) {
-    Semicolons[Count] = At;
-    Count += CurrentLine[At] == ';' ? 1 : 0;
-  }
-  size_t Start = PtrLine;
-  for (size_t Index = 0; Index < Count; ++Index) {
-    while (CurrentLine[Start] == ' ') {
-      ++Start;
-    }
-    Values[Index] = CurrentLine.substr(Start, Semicolons[Index] - Start);
-    Start = Semicolons[Index] + 1;
   }
   PtrLine = Start;
   return Count;

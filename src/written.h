@@ -12,11 +12,18 @@
 // The property files written, by their base names compared as file systems that
 // ignore case compare them (File_Name_Key: every letter of a UTF-8 name, a to z
 // of any other), with the line of the first record that writes each.
-// A large database adds one for every record: the names sit end to end in one
-// text, in their order, found through a flat table of their hashes, so that a
-// search mostly looks at one slot and a record costs no allocation.
+// A large database adds one for every record: each name and its line sit end to
+// end in one block of memory, found through a flat table of their hashes, so
+// that a search mostly looks at one slot and a record costs no allocation. The
+// block grows in place where the system can, so that a large database's names
+// are not copied over and again into memory the system must hand out anew.
 class Written_Files {
  public:
+  Written_Files() = default;
+  Written_Files(const Written_Files&) = delete;
+  Written_Files& operator=(const Written_Files&) = delete;
+  ~Written_Files();
+
   // The line of the first record that writes the property file of the base
   // name Name: Line, of the record at hand, when it is new.
   unsigned long First_Writer(std::string_view Name, unsigned long Line);
@@ -24,22 +31,24 @@ class Written_Files {
  private:
   struct Slot {
     uint32_t Hash;   // the high half of the name's hash
-    uint32_t Entry;  // 1 + its place in Entries; 0 for a free slot
+    uint32_t Entry;  // 1 + where its entry starts in Entries; 0 for a free slot
   };
-  struct Entry {
-    size_t End;  // where its name ends in Names; it starts where the last ends
+  // An entry: this, then the name's bytes.
+  struct Entry_Head {
     unsigned long Line;
+    size_t Size;
   };
-  std::string_view Name_Of(size_t Index) const {
-    size_t Start = Index == 0 ? 0 : Entries[Index - 1].End;
-    return std::string_view(Names).substr(Start, Entries[Index].End - Start);
-  }
+  Entry_Head Head_At(size_t At) const;
+  std::string_view Name_At(size_t At) const;
+  void Add_Entry(std::string_view Name, unsigned long Line);
   void Grow();
 
   std::vector<Slot> Slots = std::vector<Slot>(1024);
-  std::vector<Entry> Entries;
-  std::string Names;   // folded
-  std::string Folded;  // the name at hand
+  char* Entries = nullptr;
+  size_t Used = 0;
+  size_t Room = 0;
+  size_t Used_Slots = 0;  // one for each entry
+  std::string Folded;     // the name at hand
 };
 
 #endif  // ROMFORGE_WRITTEN_H_
