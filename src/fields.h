@@ -61,16 +61,26 @@ constexpr size_t First_Line_Fields = 2;
 enum class Valid_Values { Any, One_Of, Whole_Number, Signed_Number };
 
 // The values of a field that has a few: at most eleven, none of them empty and
-// none longer than seven characters. Each is also held as a word of its bytes
-// and its length, so that a value is judged by a few comparisons of numbers,
-// whatever its bytes are.
+// none longer than seven characters, listed in 63 characters at most. Each is
+// also held as a word of its bytes and its length, so that a value is judged by
+// a few comparisons of numbers, whatever its bytes are.
 struct Choice_List {
   constexpr Choice_List() = default;
   constexpr Choice_List(std::initializer_list<std::string_view> List) {
     for (std::string_view Choice : List) {
       Words[Count] = Word_Of(Choice);
       Items[Count++] = Choice;
+      for (char Letter : Count == 1 ? std::string_view() : std::string_view(", ")) {
+        Listed[Listed_Size++] = Letter;
+      }
+      for (char Letter : Choice) {
+        Listed[Listed_Size++] = Letter;
+      }
     }
+  }
+  // The choices as the property file's comments list them: "A, B".
+  constexpr std::string_view Listing() const {
+    return std::string_view(Listed, Listed_Size);
   }
   constexpr const std::string_view* begin() const { return Items; }
   constexpr const std::string_view* end() const { return Items + Count; }
@@ -104,6 +114,8 @@ struct Choice_List {
   std::string_view Items[11] = {};
   uint64_t Words[11] = {};
   size_t Count = 0;
+  char Listed[64] = {};
+  size_t Listed_Size = 0;
 };
 
 // Everything about one field, for the reader, the defaults, the property file

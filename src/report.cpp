@@ -64,13 +64,6 @@ void Append(Report_Text& Report, const Quoted& Text) {
   Report.Add('"');
 }
 
-void Append(Report_Text& Report, const Choice_List& Choices) {
-  for (size_t Index = 0; Index < Choices.Count; ++Index) {
-    Report.Add(Index == 0 ? "" : ", ");
-    Report.Add(Choices.Items[Index]);
-  }
-}
-
 void Append(Report_Text& Report, const Too_Long& Value) {
   const Field_Facts& Field = Fields[Value.Index];
   Append(Report, Field.Key);

@@ -56,7 +56,9 @@ inline void Append(Report_Text& Report, std::string_view Text) {
 void Append(Report_Text& Report, unsigned long long Number);
 void Append(Report_Text& Report, const Quoted& Text);
 // The choices of a field, as the property file's comments list them.
-void Append(Report_Text& Report, const Choice_List& Choices);
+inline void Append(Report_Text& Report, const Choice_List& Choices) {
+  Report.Add(Choices.Listing());
+}
 
 // A value too long for field Index: "KEY "VALUE" is longer than N characters".
 struct Too_Long {
