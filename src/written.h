@@ -7,16 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The property files written, by their base names compared as file systems that
 // ignore case compare them (File_Name_Key: every letter of a UTF-8 name, a to z
 // of any other), with the line of the first record that writes each.
 // A large database adds one for every record: each name and its line sit end to
 // end in one block of memory, found through a flat table of their hashes, so
-// that a search mostly looks at one slot and a record costs no allocation. The
-// block grows in place where the system can, so that a large database's names
-// are not copied over and again into memory the system must hand out anew.
+// that a search mostly looks at one slot and a record costs no allocation.
 class Written_Files {
  public:
   Written_Files() = default;
@@ -36,19 +33,25 @@ class Written_Files {
   // An entry: this, then the name's bytes.
   struct Entry_Head {
     unsigned long Line;
-    size_t Size;
+    uint32_t Size;
+    uint32_t Hash;
   };
   Entry_Head Head_At(size_t At) const;
   std::string_view Name_At(size_t At) const;
-  void Add_Entry(std::string_view Name, unsigned long Line);
+  size_t Free_Slot(uint32_t Hash) const;
+  void Add_Entry(std::string_view Name, uint32_t Hash, unsigned long Line);
   void Grow();
 
-  std::vector<Slot> Slots = std::vector<Slot>(1024);
+  // Both blocks only grow, in place where the system can: a large database's
+  // table is then not copied, nor built anew in memory the system must hand
+  // out page by page, each time it doubles.
+  Slot* Slots = nullptr;
+  size_t Slot_Count = 0;
+  size_t Used_Slots = 0;  // one for each entry
   char* Entries = nullptr;
   size_t Used = 0;
   size_t Room = 0;
-  size_t Used_Slots = 0;  // one for each entry
-  std::string Folded;     // the name at hand
+  std::string Folded;  // the name at hand
 };
 
 #endif  // ROMFORGE_WRITTEN_H_
