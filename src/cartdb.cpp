@@ -222,7 +222,8 @@ bool Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigDat
   std::string_view CurrentLine;
   bool Record_Read = false;
   while (!Record_Read && Read_Database_Line(romforge_cfg, CurrentLine)) {
-    if (Is_Line_Of_Data(CurrentLine) && First_Field_Is(CurrentLine, BinFilename2)) {
+    // Most lines fail the first test at their first letter.
+    if (First_Field_Is(CurrentLine, BinFilename2) && Is_Line_Of_Data(CurrentLine)) {
       Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
       Record_Read = true;
     }
