@@ -38,22 +38,14 @@ bool Banks_Led_By_Ram(std::string_view Image) {
   return true;
 }
 
-// Names as the lookup compares them: without regard to the case of letters a
-// to z. Which records reach an image, and which images are in the folder, go by
-// it; the order of the records and the property files go by the names as file
-// systems that ignore case see them (File_Name_Key), as the check compares them.
-std::string Folded(std::string_view Name) {
-  return Upper_Cased(Name);
-}
-
 // Whether Name ends in .bin or .a26, in any case.
 bool Is_Image_Name(std::string_view Name, bool& Bin) {
   if (Name.size() < 4) {
     return false;
   }
-  std::string Extension = Folded(Name.substr(Name.size() - 4));
-  Bin = Extension == ".BIN";
-  return Bin || Extension == ".A26";
+  std::string_view Extension = Name.substr(Name.size() - 4);
+  Bin = Equal_Ignoring_Case(Extension, ".bin");
+  return Bin || Equal_Ignoring_Case(Extension, ".a26");
 }
 
 // Why a record cannot name the image Name so that the database's reader gives
@@ -86,7 +78,11 @@ std::string Unfit_For_A_Record(std::string_view Name) {
 // must know them.
 struct Known_Records {
   // The image fields of the database's records less the spaces around them,
-  // folded: what the lookup compares its key with.
+  // with letters a to z in upper case: what the lookup compares its key with.
+  // Which records reach an image, and which images are in the folder, go by
+  // it; the order of the records and the property files go by the names as file
+  // systems that ignore case see them (File_Name_Key), as the check compares
+  // them.
   std::unordered_set<std::string> Image_Fields;
   // The base names of the property files that the records write, folded, and
   // who writes each, for a message.
@@ -108,7 +104,8 @@ void Read_Known_Records(Known_Records& Known) {
   ConfigDataStruct ConfigData;
   unsigned long Line = 0;
   while (Next_Record(romforge_cfg, ConfigData, Line)) {
-    Known.Image_Fields.insert(Folded(Without_Trailing_Spaces(ConfigData.Cart_Image)));
+    Known.Image_Fields.insert(
+        Upper_Cased(Without_Trailing_Spaces(ConfigData.Cart_Image)));
     Known.Property_Files.emplace(File_Name_Key(Base_Name(ConfigData.Cart_Image)),
                                  "the record at line " + std::to_string(Line));
     Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
@@ -119,7 +116,7 @@ void Read_Known_Records(Known_Records& Known) {
 
 struct Image {
   std::string Name;
-  std::string Key;  // Name, folded
+  std::string Key;  // File_Name_Key of Name
   bool Regular = true;
   bool Spelled = true;
   bool Bin = false;  // a .bin rather than a .a26
@@ -161,8 +158,8 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
     Rom.Why = About(Rom.Name) + Unfit + ": no record\n";
     return;
   }
-  if (Known.Image_Fields.count(Folded(Base) + ".BIN") != 0 ||
-      Known.Image_Fields.count(Folded(Rom.Name)) != 0) {
+  if (Known.Image_Fields.count(Upper_Cased(Base) + ".BIN") != 0 ||
+      Known.Image_Fields.count(Upper_Cased(Rom.Name)) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
@@ -273,7 +270,7 @@ int Scan_Folder() {
   std::unordered_set<std::string> In_Folder;
   std::vector<Image> Images;
   for (Folder_Entry& Entry : Entries) {
-    In_Folder.insert(Folded(Entry.Name));
+    In_Folder.insert(Upper_Cased(Entry.Name));
     bool Bin = false;
     if (Is_Image_Name(Entry.Name, Bin)) {
       Image Rom;
@@ -315,7 +312,7 @@ int Scan_Folder() {
     }
   }
   for (const auto& [Line, Image_Field] : Known.In_Database) {
-    if (In_Folder.count(Folded(Without_Trailing_Spaces(Image_Field))) == 0) {
+    if (In_Folder.count(Upper_Cased(Without_Trailing_Spaces(Image_Field))) == 0) {
       std::fprintf(stderr,
                    "ROMFORGE.CFG:%lu: the record's image \"%s\" is not in the folder\n",
                    Line, Image_Field.c_str());

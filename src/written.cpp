@@ -48,6 +48,7 @@ size_t Written_Files::Free_Slot(uint32_t Hash) const {
 }
 
 unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
+  // Made with the first name, where the caller tells a lack of memory.
   if (Slots == nullptr) {
     Slot_Count = 1024;
     Slots = static_cast<Slot*>(std::calloc(Slot_Count, sizeof(Slot)));
