@@ -105,7 +105,9 @@ def run_case(case):
         stdout, stderr = case.stdout, case.stderr
         if WINE and case.native_eol:  # standard output is text where it is data
             stdout = stdout.replace(b"\n", b"\r\n")
-        check("standard output", run.stdout, stdout)
+        # On a mismatch, the status and standard error tell why.
+        check(f"standard output (exit status {run.returncode}, standard error "
+              f"{run.stderr!r})", run.stdout, stdout)
         check("exit status", run.returncode, case.status)
         check("standard error", run.stderr, stderr)
         want = dict(case.files, **case.writes)
