@@ -178,12 +178,12 @@ size_t Guess_Cost(const std::string_view* Values, size_t Skip, bool& Overflow) {
   size_t Cost = 0;
   Overflow = false;
   for (size_t Index = 0; Index < Second_Line_Fields; ++Index) {
-    size_t Field = First_Line_Fields + Index;
-    const Field_Facts& Facts = Fields[Field];
-    std::string_view Value = Without_Trailing_Spaces(Values[Index]);
     if (Index == Skip) {
       continue;
     }
+    size_t Field = First_Line_Fields + Index;
+    const Field_Facts& Facts = Fields[Field];
+    std::string_view Value = Without_Trailing_Spaces(Values[Index]);
     if (Values[Index].size() > Facts.Size - 1) {
       Overflow = true;
       Cost += Too_Long;
@@ -219,11 +219,6 @@ struct Mended_Line {
   std::string_view Values[Second_Line_Fields];
   size_t Cost = 0;  // how unlikely its values and its slip are
 };
-
-bool Is_Letter_Or_Digit(char Letter) {
-  return (Letter >= '0' && Letter <= '9') ||
-         (Upper_Case(Letter) >= 'A' && Upper_Case(Letter) <= 'Z');
-}
 
 // The check walks the database as the batch run does, a record of two data
 // lines after another, and reports what it finds in the order of the lines.
@@ -319,7 +314,7 @@ class Database_Check {
   unsigned long Held_Number = 0;
   std::vector<size_t> Held_Crs;
   Written_Files Written;
-  std::string Folded;  // the name of the property file at hand
+  std::string Property_File;  // the name of the one at hand, for a warning
 };
 
 void Database_Check::Walk() {
@@ -875,9 +870,9 @@ void Database_Check::Check_Image(const Line_At_Hand& Line, std::string_view Imag
   }
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {
-    Folded.assign(Base).append(".VCS");
+    Property_File.assign(Base).append(".VCS");
     Warning(Same_Property_File, Number, Column, "the record at line ", First_Line,
-            " writes the same property file ", Quoted{Folded});
+            " writes the same property file ", Quoted{Property_File});
   }
 }
 

@@ -1,7 +1,7 @@
 // The DOS text rules, romforge's own code on every system so that every build
 // reads and writes exactly the same bytes: reading a text file (CRs dropped, the
 // 0x1A end mark, the byte order mark, NUL bytes told), writing CR LF line ends,
-// and folding the case of letters a to z.
+// and the letters a to z: folding their case, and telling them and the digits.
 #ifndef ROMFORGE_DOSTEXT_H_
 #define ROMFORGE_DOSTEXT_H_
 
@@ -122,6 +122,12 @@ class Dos_Text {
 inline char Upper_Case(char Letter) {
   return Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A')
                                         : Letter;
+}
+
+// Whether Letter is a digit or one of the letters a to z, in either case.
+inline bool Is_Letter_Or_Digit(char Letter) {
+  return (Letter >= '0' && Letter <= '9') ||
+         (Upper_Case(Letter) >= 'A' && Upper_Case(Letter) <= 'Z');
 }
 
 // Text with its letters a to z in upper case.

@@ -1,7 +1,6 @@
 #include "romforge.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -89,7 +88,7 @@ bool Dot_In_Name(std::string_view Name) {
   std::string_view After = Name.substr(Dot + 1);
   bool Extension = !After.empty() && After.size() <= 4;
   for (char Letter : After) {
-    Extension = Extension && std::isalnum(static_cast<unsigned char>(Letter)) != 0;
+    Extension = Extension && Is_Letter_Or_Digit(Letter);
   }
   return !Extension;
 }

@@ -2,8 +2,6 @@
 #ifndef ROMFORGE_ROMFORGE_H_
 #define ROMFORGE_ROMFORGE_H_
 
-#include <string>
-
 // The short help of -h, /h and a wrong count of arguments.
 void Print_Help();
 
