@@ -1,11 +1,7 @@
 #include "cartdb.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "fatal.h"
 #include "platform.h"
 
 namespace {
@@ -18,20 +14,106 @@ void Copy_Text(char* Field, size_t Size, std::string_view Text) {
   Field[Length] = '\0';
 }
 
-// Stores field Index, read from line Line_Number of the database. A value too
-// long for its field is refused, never cut: a shortened value would be a silent
-// lie.
-void Store_Field(ConfigDataStruct& ConfigData, size_t Index, std::string_view Value,
-                 const Cart_Database& romforge_cfg) {
-  const Field_Facts& Field = Fields[Index];
-  unsigned long Line_Number = romforge_cfg.Line_Number;
-  if (Value.size() > Field.Size - 1) {
-    Tell_Record_Error(romforge_cfg, Line_Number, Too_Long{Index, Value});
-    Fatal("Error: %.*s in line %lu of ROMFORGE.CFG is longer than %d characters!",
-          static_cast<int>(Field.Key.size()), Field.Key.data(), Line_Number,
-          static_cast<int>(Field.Size - 1));
+// Stores the values of a record's line, Line: Count values taken, of fields
+// First on, where Needed are due. A value too long for its field is refused,
+// never cut: a shortened value would be a silent lie. False, with the problem,
+// where one is refused or the line has fewer than due.
+bool Store_Line(ConfigDataStruct& ConfigData, const Line_At_Hand& Line, size_t First,
+                size_t Needed, const std::string_view* Values, size_t Count,
+                Record_Problem& Problem) {
+  Count = Count < Needed ? Count : Needed;
+  for (size_t Index = 0; Index < Count; ++Index) {
+    size_t Field = First + Index;
+    if (!Fits(Field, Values[Index])) {
+      Problem = Field_Problem(Value_Too_Long, Line.Number, Line.Column(Values[Index]),
+                              Field, Values[Index]);
+      return false;
+    }
+    Copy_Text(Field_Text(ConfigData, Field), Fields[Field].Size, Values[Index]);
   }
-  Copy_Text(Field_Text(ConfigData, Index), Field.Size, Value);
+  if (Count < Needed) {
+    Problem = Field_Problem(Missing_Field, Line.Number, Line.Column(Line.Text.size()),
+                            First + Count);
+    return false;
+  }
+  return true;
+}
+
+// The problem of a record whose image holds a path; the image stands at
+// Column of the record's first line, Line.
+bool Image_Holds_Path(const ConfigDataStruct& ConfigData, unsigned long Line,
+                      size_t Column, Record_Problem& Problem) {
+  if (!Holds_Path(ConfigData.Cart_Image)) {
+    return false;
+  }
+  Problem = Field_Problem(Path_In_Image, Line, Column, Cartridge_Image,
+                          ConfigData.Cart_Image);
+  return true;
+}
+
+// The problem of what the reader met in place of a line, Result: false at the
+// end of the data. A NUL byte is told, as it would otherwise cut a value short
+// unseen.
+bool Line_Problem(const Cart_Database& romforge_cfg, Text_Reader::Result Result,
+                  Record_Problem& Problem) {
+  if (Result == Text_Reader::End || Result == Text_Reader::Line) {
+    return false;
+  }
+  Problem = Record_Problem();
+  Problem.Kind = Problem.Stops_As =
+      Result == Text_Reader::Nul_Byte ? Nul_Byte_Met : Read_Error;
+  Problem.Line = romforge_cfg.Line_Number + 1;
+  Problem.Out_Of_Memory = romforge_cfg.Reader.Out_Of_Memory();
+  return true;
+}
+
+// Names, in the check's words, why the lines from First to Last of the database
+// Name could not be read as a record where the batch run reads them out of
+// step: it pairs them again from the top. Problem is left as it is where the
+// pairing finds them in step.
+void Name_Cause(const char* Name, unsigned long First, unsigned long Last,
+                Record_Problem& Problem) {
+  Cart_Database Again;
+  Again.Name = Name;
+  if (!Again.Reader.Open(Name)) {
+    return;
+  }
+  Record_Pairing Pairing;
+  Taken_Fields Taken;
+  Placement Placed[Most_Placements];
+  auto Cause_Among = [&](size_t Count) {
+    for (size_t Index = 0; Index < Count; ++Index) {
+      unsigned long Number = Placed[Index].Line.Number;
+      if (Placed[Index].Role == Placement::Out_Of_Step && Number >= First &&
+          Number <= Last) {
+        Problem_Kind Stops_As = Problem.Stops_As;
+        Problem = Step_Problem(Placed[Index]);
+        Problem.Stops_As = Stops_As;
+        return true;
+      }
+    }
+    return false;
+  };
+  std::string_view Text;
+  Text_Reader::Result Got;
+  while ((Got = Next_Database_Line(Again, Text)) == Text_Reader::Line) {
+    Line_At_Hand Line{Text, Again.Line_Number, &Again.Reader.Crs_Dropped()};
+    if (!Is_Line_Of_Data(Text)) {
+      Pairing.Watch_Comment(Line);
+      continue;
+    }
+    Take(Text, Taken);
+    // Once a line after Last is placed, every line up to Last is settled.
+    if (Cause_Among(Pairing.Place(Line, Taken, Placed)) || Line.Number > Last) {
+      return;
+    }
+  }
+  Record_Problem Open_Record;
+  if (!Cause_Among(Pairing.Settle_At_End(Got == Text_Reader::End, Placed)) &&
+      Got == Text_Reader::End && Problem.Kind == No_Second_Line &&
+      Pairing.Unfinished(Open_Record) && Open_Record.Line == Problem.Line) {
+    Problem.Commented_Line = Open_Record.Commented_Line;
+  }
 }
 
 // Whether a data line's first field (after the spaces that start the line, up to
@@ -48,36 +130,6 @@ bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
          Key.find(';') == std::string_view::npos;  // the field ends at the first one
 }
 
-// The first eight bytes of Text, of Left bytes, or all of them when they are
-// fewer, the first in the lowest byte of the word and none where they end.
-uint64_t Word_At(const char* Text, size_t Left) {
-  uint64_t Word = 0;
-  if (Left < sizeof Word) {
-    for (size_t Index = Left; Index-- > 0;) {
-      Word = Word << 8 | static_cast<unsigned char>(Text[Index]);
-    }
-    return Word;
-  }
-  std::memcpy(&Word, Text, sizeof Word);
-  if constexpr (std::endian::native == std::endian::big) {
-    uint64_t Turned = 0;
-    for (size_t Index = 0; Index < sizeof Word; ++Index, Word >>= 8) {
-      Turned = Turned << 8 | (Word & 0xFF);
-    }
-    Word = Turned;
-  }
-  return Word;
-}
-
-// The top bit of each byte of Word that is a semicolon, and no other bit. No
-// byte carries into the next, so the marks are exact.
-uint64_t Semicolons_In(uint64_t Word) {
-  constexpr uint64_t Every_Byte = 0x0101010101010101;
-  constexpr uint64_t Low_Bits = 0x7F * Every_Byte;
-  uint64_t Zero_At_Semicolon = Word ^ (';' * Every_Byte);
-  return ~(((Zero_At_Semicolon & Low_Bits) + Low_Bits) | Zero_At_Semicolon | Low_Bits);
-}
-
 }  // namespace
 
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
@@ -87,29 +139,6 @@ void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigDa
     Copy_Text(Field_Text(ConfigData, Index), Field.Size,
               Field.Default != nullptr ? Field.Default : BinFilename2);
   }
-}
-
-size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
-                   std::string_view* Values, size_t Most) {
-  size_t Count = 0;
-  size_t Start = PtrLine;  // of the field at hand
-  // Eight bytes at a time, each semicolon found by its mark in the word: a line
-  // of short fields then takes no turn per byte, as a loop over the bytes would
-  // that misleads a processor's guesses at every field.
-  for (size_t At = PtrLine; At < CurrentLine.size() && Count < Most; At += 8) {
-    for (uint64_t Marks =
-             Semicolons_In(Word_At(CurrentLine.data() + At, CurrentLine.size() - At));
-         Marks != 0 && Count < Most; Marks &= Marks - 1) {
-      size_t Semicolon = At + static_cast<size_t>(std::countr_zero(Marks)) / 8;
-      while (CurrentLine[Start] == ' ') {
-        ++Start;
-      }
-      Values[Count++] = std::string_view(CurrentLine.data() + Start, Semicolon - Start);
-      Start = Semicolon + 1;
-    }
-  }
-  PtrLine = Start;
-  return Count;
 }
 
 bool Holds_Path(std::string_view filename) {
@@ -126,117 +155,179 @@ std::string_view Base_Name(std::string_view filename) {
   return filename.substr(0, filename.rfind('.'));
 }
 
-void Format_Filename(std::string& filename) {
-  if (Holds_Path(filename)) {
-    Fatal("\nYou must not specify any kind of path with the filename.\n");
-  }
-  filename.resize(Base_Name(filename).size());
-}
-
-bool Open_Database_If_There(Cart_Database& romforge_cfg) {
+bool Open_Database(Cart_Database& romforge_cfg) {
   // A name that is there but cannot be opened (no permission; a directory on
   // Windows) is unreadable, not missing: its first read is an error.
   return romforge_cfg.Reader.Open(romforge_cfg.Name) ||
          !romforge_cfg.Reader.Not_Found() || Is_Directory(romforge_cfg.Name);
 }
 
-void Open_Database(Cart_Database& romforge_cfg) {
-  if (!Open_Database_If_There(romforge_cfg)) {
-    // A draft named with a path is not looked for in the current directory.
-    Fatal("File %s was not found%s.", romforge_cfg.Name,
-          Holds_Path(romforge_cfg.Name) ? "" : " in current directory");
-  }
-}
-
-void Database_Unreadable(const Cart_Database& romforge_cfg) {
-  if (romforge_cfg.Reader.Out_Of_Memory()) {
-    std::fprintf(stderr,
-                 "romforge: line %lu of %s is too long for the memory available\n",
-                 romforge_cfg.Line_Number + 1, romforge_cfg.Name);
-  }
-  Fatal("Error: Could not read %s!", romforge_cfg.Name);
-}
-
-bool Database_Line_Missing(const Cart_Database& romforge_cfg,
-                           Text_Reader::Result Result) {
-  switch (Result) {
-    case Text_Reader::Line:
-      return true;
-    case Text_Reader::End:
-      return false;
-    case Text_Reader::Error:
-      Database_Unreadable(romforge_cfg);
-    case Text_Reader::Nul_Byte:
-      break;
-  }
-  Tell_Record_Error(romforge_cfg, romforge_cfg.Line_Number + 1, Nul_Byte_Words);
-  Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!",
-        romforge_cfg.Line_Number + 1);
-}
-
-void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
-                   Cart_Database& romforge_cfg) {
-  // Fields First on, Count of them, from the line at hand.
-  auto Store_Line = [&](size_t First, size_t Count) {
-    std::string_view Values[Field_Count];
-    size_t PtrLine = 0;
-    size_t Taken = Take_Fields(CurrentLine, PtrLine, Values, Count);
-    for (size_t Index = 0; Index < Taken; ++Index) {
-      Store_Field(ConfigData, First + Index, Values[Index], romforge_cfg);
-    }
-    if (Taken < Count) {
-      Tell_Record_Error(romforge_cfg, romforge_cfg.Line_Number,
-                        Fields[First + Taken].Key, Missing_Words);
-      Fatal("Error: Unexpected end of line!");
-    }
-  };
+bool Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
+                   Cart_Database& romforge_cfg, Record_Problem& Problem) {
   const unsigned long Record_Line = romforge_cfg.Line_Number;
-  Store_Line(0, First_Line_Fields);
-  do {
-    if (!Read_Database_Line(romforge_cfg, CurrentLine)) {
-      Tell_Record_Error(romforge_cfg, Record_Line, No_Second_Line_Words,
-                        romforge_cfg.Name);
-      Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
+  std::string_view Values[Second_Line_Fields];
+  size_t PtrLine = 0;
+  Line_At_Hand Line{CurrentLine, Record_Line, &romforge_cfg.Reader.Crs_Dropped()};
+  size_t Count = Take_Fields(CurrentLine, PtrLine, Values, First_Line_Fields);
+  bool Read =
+      Store_Line(ConfigData, Line, 0, First_Line_Fields, Values, Count, Problem);
+  while (Read) {
+    Text_Reader::Result Got = Next_Database_Line(romforge_cfg, CurrentLine);
+    if (Got != Text_Reader::Line) {
+      if (Line_Problem(romforge_cfg, Got, Problem)) {
+        return false;
+      }
+      Problem = Record_Problem();
+      Problem.Kind = Problem.Stops_As = No_Second_Line;
+      Problem.Line = Problem.Record_Line = Record_Line;
+      Read = false;
+    } else if (Is_Line_Of_Data(CurrentLine)) {
+      Line = {CurrentLine, romforge_cfg.Line_Number,
+              &romforge_cfg.Reader.Crs_Dropped()};
+      PtrLine = 0;
+      Count = Take_Fields(CurrentLine, PtrLine, Values, Second_Line_Fields);
+      Read = Store_Line(ConfigData, Line, First_Line_Fields, Second_Line_Fields, Values,
+                        Count, Problem);
+      if (Read) {
+        return true;
+      }
     }
-  } while (!Is_Line_Of_Data(CurrentLine));
-  Store_Line(First_Line_Fields, Field_Count - First_Line_Fields);
-}
-
-bool Next_Record(Cart_Database& romforge_cfg, ConfigDataStruct& ConfigData,
-                 unsigned long& Record_Line) {
-  std::string_view CurrentLine;
-  while (Read_Database_Line(romforge_cfg, CurrentLine)) {
-    if (Is_Line_Of_Data(CurrentLine)) {
-      Record_Line = romforge_cfg.Line_Number;
-      Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-      return true;
-    }
+  }
+  if (Problem.Kind == Missing_Field || Problem.Kind == No_Second_Line) {
+    Name_Cause(romforge_cfg.Name, Record_Line, romforge_cfg.Line_Number, Problem);
   }
   return false;
 }
 
-bool Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
-  Cart_Database romforge_cfg;
-  Open_Database(romforge_cfg);
-  const std::string BinFilename2 = BinFilename + ".bin";
+Record_Walk::Result Record_Walk::Next(ConfigDataStruct& ConfigData,
+                                      Record_Problem& Problem) {
+  return How == As_Batch ? Next_As_Batch(ConfigData, Problem)
+                         : Next_In_Step(ConfigData, Problem);
+}
+
+Record_Walk::Result Record_Walk::Next_As_Batch(ConfigDataStruct& ConfigData,
+                                               Record_Problem& Problem) {
   std::string_view CurrentLine;
-  bool Record_Read = false;
-  while (!Record_Read && Read_Database_Line(romforge_cfg, CurrentLine)) {
+  Text_Reader::Result Got;
+  while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
+    if (!Is_Line_Of_Data(CurrentLine)) {
+      continue;
+    }
+    First_Line = romforge_cfg.Line_Number;
+    // The image's column, should it hold a path: its line is gone by then.
+    Line_At_Hand Line{CurrentLine, First_Line, &romforge_cfg.Reader.Crs_Dropped()};
+    size_t Image_Column = Line.Column(CurrentLine.find_first_not_of(' '));
+    if (!Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)) {
+      return Result::Problem;
+    }
+    if (Image_Holds_Path(ConfigData, First_Line, Image_Column, Problem)) {
+      return Result::Problem;
+    }
+    return Record;
+  }
+  return Line_Problem(romforge_cfg, Got, Problem) ? Result::Problem : End;
+}
+
+Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
+                                              Record_Problem& Problem) {
+  for (;;) {
+    while (Placed_Done < Placed_Count) {
+      const Placement& Place = Placed[Placed_Done++];
+      const Taken_Fields* Fields_Of = Place.Taken;
+      switch (Place.Role) {
+        case Placement::First_Line:
+          First_Line = Place.Line.Number;
+          Record_At_Hand = Open;
+          Image_Column = Place.Line.Column(Place.Line.Text.find_first_not_of(' '));
+          if (!Store_Line(ConfigData, Place.Line, 0, First_Line_Fields,
+                          Fields_Of->Values, Fields_Of->Count, Problem)) {
+            Record_At_Hand = Broken;
+            if (Problem.Field > Cartridge_Image) {
+              Problem.Image = ConfigData.Cart_Image;
+            }
+            return Result::Problem;
+          }
+          break;
+        case Placement::Second_Line:
+          if (Record_At_Hand != Open) {
+            Record_At_Hand = None;  // its problem is told
+            break;
+          }
+          Record_At_Hand = None;
+          if (!Store_Line(ConfigData, Place.Line, First_Line_Fields, Second_Line_Fields,
+                          Fields_Of->Values, Fields_Of->Count, Problem) ||
+              Image_Holds_Path(ConfigData, First_Line, Image_Column, Problem)) {
+            Problem.Image = ConfigData.Cart_Image;
+            return Result::Problem;
+          }
+          return Record;
+        case Placement::Out_Of_Step:
+          Problem = Step_Problem(Place);
+          if (Place.Cause == Step_Cause::No_Second_Line) {
+            if (Record_At_Hand == Open) {
+              Problem.Image = ConfigData.Cart_Image;
+            }
+            Record_At_Hand = None;
+          }
+          return Result::Problem;
+      }
+    }
+    if (Ended) {
+      if (Has_Last_Problem) {
+        Has_Last_Problem = false;
+        Problem = Last_Problem;
+        if (Problem.Kind == No_Second_Line && Record_At_Hand == Open) {
+          Problem.Image = ConfigData.Cart_Image;
+        }
+        return Result::Problem;
+      }
+      return End;
+    }
+    std::string_view Text;
+    Text_Reader::Result Got = Next_Database_Line(romforge_cfg, Text);
+    Placed_Done = 0;
+    if (Got == Text_Reader::Line) {
+      Line_At_Hand Line{Text, romforge_cfg.Line_Number,
+                        &romforge_cfg.Reader.Crs_Dropped()};
+      if (!Is_Line_Of_Data(Text)) {
+        Pairing.Watch_Comment(Line);
+        Placed_Count = 0;
+        continue;
+      }
+      Take(Text, Taken);
+      Placed_Count = Pairing.Place(Line, Taken, Placed);
+      continue;
+    }
+    // The walk ends with what stopped the reading, or with a record cut off
+    // by the end of the data.
+    Ended = true;
+    Placed_Count = Pairing.Settle_At_End(Got == Text_Reader::End, Placed);
+    Has_Last_Problem = Got == Text_Reader::End
+                           ? Pairing.Unfinished(Last_Problem)
+                           : Line_Problem(romforge_cfg, Got, Last_Problem);
+  }
+}
+
+Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
+                       Record_Problem& Problem) {
+  Cart_Database romforge_cfg;
+  if (!Open_Database(romforge_cfg)) {
+    return Lookup::No_Database;
+  }
+  const std::string BinFilename2 = Lookup_Key(BinFilename);
+  std::string_view CurrentLine;
+  Text_Reader::Result Got;
+  while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
     // Most lines fail the first test at their first letter.
     if (First_Field_Is(CurrentLine, BinFilename2) && Is_Line_Of_Data(CurrentLine)) {
-      Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-      Record_Read = true;
+      return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
+                 ? Lookup::Found
+                 : Lookup::Problem;
     }
   }
-  if (!Record_Read) {
-    std::printf(
-        "\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be generated.");
-    std::printf(
-        "\n         Please verify that cartridge Name, Image and Type are correct.\n");
-    std::fflush(stdout);  // in its place before the line on standard error
-    std::fprintf(stderr, "romforge: no record of ROMFORGE.CFG has the image \"%s\"\n",
-                 BinFilename2.c_str());
-    Init_Default_VCS(BinFilename, ConfigData);
+  if (Line_Problem(romforge_cfg, Got, Problem)) {
+    return Lookup::Problem;
   }
-  return Record_Read;
+  Init_Default_VCS(BinFilename, ConfigData);
+  return Lookup::Defaults;
 }

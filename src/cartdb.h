@@ -1,5 +1,7 @@
 // The cartridge database ROMFORGE.CFG: the properties record's defaults, the
-// reading of one two-line record, and the search for one ROM's record.
+// rules of names, the walk of the records, and the search for one ROM's
+// record. A problem found here is given back as a value: nothing here prints
+// or ends the run.
 #ifndef ROMFORGE_CARTDB_H_
 #define ROMFORGE_CARTDB_H_
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "dblines.h"
 #include "dostext.h"
 #include "fields.h"
 #include "report.h"
@@ -21,54 +24,42 @@ struct Cart_Database {
   const char* Name = Database_Name;  // another for the check of a draft
 };
 
-// Tells on standard error, as the check tells it, an error of line Line of the
-// database; what the run printed before comes first.
-template <typename... Piece>
-void Tell_Record_Error(const Cart_Database& romforge_cfg, unsigned long Line,
-                       const Piece&... Pieces) {
-  std::fflush(stdout);
-  Report_Text Report(stderr);
-  Add_Report_Line(Report, romforge_cfg.Name, Line, 0, "error", Pieces...);
-  Report.Write_Out();
-}
-
 // Fills the record with the defaults for the ROM base name BinFilename.
 void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData);
-
-// Whether a line is a record's line rather than a comment or a blank line.
-inline int Is_Line_Of_Data(std::string_view CurrentLine) {
-  size_t First = CurrentLine.find_first_not_of(' ');
-  return First != std::string_view::npos && CurrentLine[First] != '#' ? 1 : 0;
-}
-
-// Takes the semicolon-ended fields of CurrentLine from PtrLine on into Values,
-// each without the spaces before it: as many as there are, Most at most (no
-// more than a second line's sixteen). Returns how many it took, and moves
-// PtrLine past the last one's semicolon.
-size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
-                   std::string_view* Values, size_t Most);
 
 // The base name of a ROM file name: the name less its extension, the part from
 // its last dot on ("Mr. Do!.bin" gives "Mr. Do!", "GAME." gives "GAME").
 std::string_view Base_Name(std::string_view filename);
 
-// Turns a ROM file name into its base name: refuses any path, then takes off
-// the extension.
-void Format_Filename(std::string& filename);
+// The extension of a ROM file name, with its dot: what Base_Name takes off.
+inline std::string_view Extension(std::string_view filename) {
+  return filename.substr(Base_Name(filename).size());
+}
 
-// Whether a ROM file name holds a path, which Format_Filename refuses.
+// Whether a ROM file name holds a path, which no base name may.
 bool Holds_Path(std::string_view filename);
 
-// Opens ROMFORGE.CFG; false when there is none. One that is there but cannot be
-// opened gives an error at its first read.
-bool Open_Database_If_There(Cart_Database& romforge_cfg);
+// The image the lookup looks for when given the base name Base.
+inline std::string Lookup_Key(std::string_view Base) {
+  return std::string(Base) + ".bin";
+}
 
-// Opens ROMFORGE.CFG, or ends the run when there is none.
-void Open_Database(Cart_Database& romforge_cfg);
+// An image field as the lookup compares it with its key: less the spaces at its
+// end, letters a to z in upper case. Two fields are the same image to the
+// lookup exactly when their keys are equal.
+inline std::string Image_Field_Key(std::string_view Image) {
+  return Upper_Cased(Without_Trailing_Spaces(Image));
+}
 
-// Ends the run over a database that cannot be read (on standard error, why, when
-// it was a line too long for the memory available).
-[[noreturn]] void Database_Unreadable(const Cart_Database& romforge_cfg);
+// Whether romforge NAME reaches a record of the image Image: its extension is
+// .bin in any case.
+inline bool Lookup_Reaches(std::string_view Image) {
+  return Equal_Ignoring_Case(Extension(Without_Trailing_Spaces(Image)), ".bin");
+}
+
+// Opens the database; false when there is none. One that is there but cannot be
+// opened gives a read error at its first read.
+bool Open_Database(Cart_Database& romforge_cfg);
 
 // Reads the next line, counting it; what the reader met in its place (the end
 // of the data, a read error, a NUL byte) is left to the caller.
@@ -79,34 +70,64 @@ inline Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
   return Result;
 }
 
-// Ends the run over what the reader met in place of a line, Result: a read
-// error or a NUL byte, which would otherwise cut a value short unseen; false at
-// the end of the data.
-bool Database_Line_Missing(const Cart_Database& romforge_cfg,
-                           Text_Reader::Result Result);
+// Fills the record from the record whose first line is CurrentLine, the line
+// last read, reading its second line from the database; false, with the
+// problem, where the record cannot be read as it stands.
+bool Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
+                   Cart_Database& romforge_cfg, Record_Problem& Problem);
 
-// Reads the next line; false at the end of the data. Ends the run on a read
-// error or a NUL byte.
-inline bool Read_Database_Line(Cart_Database& romforge_cfg,
-                               std::string_view& CurrentLine) {
-  Text_Reader::Result Result = Next_Database_Line(romforge_cfg, CurrentLine);
-  return Result == Text_Reader::Line || Database_Line_Missing(romforge_cfg, Result);
-}
+// The walk of the records of the database, one after another.
+class Record_Walk {
+ public:
+  enum Reading {
+    // As the batch run reads them: every data line that is not taken as a
+    // record's second line starts one. A problem ends the walk.
+    As_Batch,
+    // As the check pairs them: where the lines are out of step, or a record
+    // cannot be read, that is the problem, and the walk goes on past it.
+    In_Step,
+  };
+  enum Result { Record, Problem, End };
 
-// Fills the record from the record whose first line is CurrentLine, reading its
-// second line from the database.
-void Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
-                   Cart_Database& romforge_cfg);
+  Record_Walk(Cart_Database& romforge_cfg, Reading How)
+      : romforge_cfg(romforge_cfg), How(How) {}
+  Record_Walk(const Record_Walk&) = delete;
+  Record_Walk& operator=(const Record_Walk&) = delete;
 
-// Reads the next record of the database into the record, as the batch run
-// walks it: every data line not taken as a record's second line starts one.
-// Record_Line is its first line; false at the end of the data.
-bool Next_Record(Cart_Database& romforge_cfg, ConfigDataStruct& ConfigData,
-                 unsigned long& Record_Line);
+  // The next record, in ConfigData, or the next problem. A record's image holds
+  // no path.
+  Result Next(ConfigDataStruct& ConfigData, Record_Problem& Problem);
+  // The first line of the record given last.
+  unsigned long Record_Line() const { return First_Line; }
 
-// Fills the record for the ROM base name BinFilename from the database, or with
-// the defaults (and a warning, and on standard error the key looked for) when
-// the database has no record for it; false then.
-bool Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData);
+ private:
+  Result Next_As_Batch(ConfigDataStruct& ConfigData, Record_Problem& Problem);
+  Result Next_In_Step(ConfigDataStruct& ConfigData, Record_Problem& Problem);
+
+  Cart_Database& romforge_cfg;
+  const Reading How;
+  unsigned long First_Line = 0;
+  // In_Step: the places of the lines read, the record at hand, and what ends
+  // the walk.
+  Record_Pairing Pairing;
+  Taken_Fields Taken;
+  Placement Placed[Most_Placements];
+  size_t Placed_Count = 0;
+  size_t Placed_Done = 0;
+  enum { Open, Broken, None } Record_At_Hand = None;
+  size_t Image_Column = 0;  // of the record at hand's image
+  bool Ended = false;
+  bool Has_Last_Problem = false;
+  Record_Problem Last_Problem;
+};
+
+// What the lookup of one ROM found.
+enum class Lookup { Found, Defaults, No_Database, Problem };
+
+// Fills the record for the ROM base name BinFilename from the database
+// (Found), or with the defaults where the database has no record for it
+// (Defaults). No_Database and Problem leave the record as it may be.
+Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
+                       Record_Problem& Problem);
 
 #endif  // ROMFORGE_CARTDB_H_

@@ -247,6 +247,11 @@ constexpr bool Choices_Fit_Their_Words() {
 }
 static_assert(Choices_Fit_Their_Words(), "a choice too long for its word");
 
+// Whether Value fits field Index, which holds one character less than its size.
+constexpr bool Fits(size_t Index, std::string_view Value) {
+  return Value.size() < Fields[Index].Size;
+}
+
 // The text of field Index in Record.
 inline char* Field_Text(ConfigDataStruct& Record, size_t Index) {
   return reinterpret_cast<char*>(&Record) + Fields[Index].Offset;

@@ -73,3 +73,137 @@ void Append(Report_Text& Report, const Too_Long& Value) {
   Append(Report, static_cast<unsigned long long>(Field.Size - 1));
   Report.Add(Field.Size - 1 == 1 ? " character" : " characters");
 }
+
+namespace {
+
+// The tail of every message about lines out of step.
+constexpr std::string_view Every_Later_Record = ", and every later record out of step";
+
+void Append_Out_Of_Step(Report_Text& Report, const Record_Problem& Problem) {
+  constexpr std::string_view As_Second =
+      "; romforge -a reads this line as its second line";
+  constexpr std::string_view As_First =
+      "; romforge -a reads this line as the first line of a record";
+  switch (Problem.Cause) {
+    case Step_Cause::Stray:
+      Report.Add(
+          "a stray line, neither a record's first line nor its second (delete it, or put "
+          "# before it); romforge -a reads it as ");
+      if (Problem.Record_Line != 0) {
+        Report.Add("the second line of the record at line ");
+        Append(Report, Problem.Record_Line);
+      } else {
+        Report.Add("the first line of a record");
+      }
+      break;
+    case Step_Cause::No_Second_Line:
+      Report.Add("the record at line ");
+      Append(Report, Problem.Record_Line);
+      if (Problem.Commented_Line != 0) {
+        Report.Add(" has no second line: line ");
+        Append(Report, Problem.Commented_Line);
+        Report.Add(Uncomment);
+      } else {
+        Report.Add(" has no second line (type it before this line)");
+      }
+      Report.Add(As_Second);
+      break;
+    case Step_Cause::Repeats_First:
+      Report.Add("this line repeats the first line of the record at line ");
+      Append(Report, Problem.Record_Line);
+      Report.Add(" (delete it)");
+      Report.Add(As_Second);
+      break;
+    case Step_Cause::No_First_Line:
+      if (Problem.Commented_Line != 0) {
+        Report.Add("this second line has no first line: line ");
+        Append(Report, Problem.Commented_Line);
+        Report.Add(Uncomment);
+      } else {
+        Report.Add(
+            "this second line has no first line (type it before this line, or delete "
+            "this line)");
+      }
+      Report.Add(As_First);
+      break;
+    case Step_Cause::Repeats_Second:
+      Report.Add("this line repeats the second line of the record at line ");
+      Append(Report, Problem.Record_Line);
+      Report.Add(" (delete it)");
+      Report.Add(As_First);
+      break;
+  }
+  Report.Add(Every_Later_Record);
+}
+
+}  // namespace
+
+void Add_Problem(Report_Text& Report, std::string_view Name,
+                 const Record_Problem& Problem, bool Column) {
+  Append(Report, Name);
+  Report.Add(':');
+  Append(Report, Problem.Line);
+  if (Column && Problem.Column != 0) {
+    Report.Add(':');
+    Append(Report, Problem.Column);
+  }
+  Report.Add(": error: ");
+  switch (Problem.Kind) {
+    case Missing_Field:
+      Append(Report, Fields[Problem.Field].Key);
+      Report.Add(Missing_Words);
+      break;
+    case Value_Too_Long:
+      Append(Report, Too_Long{Problem.Field, Problem.Value});
+      break;
+    case Path_In_Image:
+      Append(Report, Fields[Problem.Field].Key);
+      Report.Add(' ');
+      Append(Report, Quoted{Problem.Value});
+      Report.Add(Path_Words);
+      break;
+    case No_Second_Line:
+      Report.Add(No_Second_Line_Words);
+      Report.Add(Name);
+      if (Problem.Commented_Line != 0) {
+        Report.Add(": line ");
+        Append(Report, Problem.Commented_Line);
+        Report.Add(Uncomment);
+      }
+      break;
+    case Nul_Byte_Met:
+      Report.Add(Nul_Byte_Words);
+      break;
+    case Read_Error:
+      if (Problem.Out_Of_Memory) {
+        Report.Add(
+            "this line is too long for the memory available; the rest is not checked");
+      } else {
+        Report.Add(Name);
+        Report.Add(" could not be read from here on");
+      }
+      break;
+    case Out_Of_Step:
+      Append_Out_Of_Step(Report, Problem);
+      break;
+    default:  // the check's own kinds are told by the check
+      break;
+  }
+  Report.Add('\n');
+}
+
+void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long First_Line,
+                    std::string_view Property_File) {
+  std::fflush(stdout);
+  Report_Text Report(stderr);
+  Add_Report_Line(Report, Name, Line, 0, "error", "the record at line ", First_Line,
+                  Same_File_Words, Quoted{Property_File}, ": it is not written over");
+  Report.Write_Out();
+}
+
+void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
+  std::fflush(stdout);
+  Report_Text Report(stderr);
+  Add_Problem(Report, Name, Problem, false);
+  Report.Write_Out();
+}

@@ -8,6 +8,7 @@
 
 #include "cartdb.h"
 #include "dbcheck.h"
+#include "ending.h"
 #include "fatal.h"
 #include "scan.h"
 #include "vcsfile.h"
@@ -81,16 +82,16 @@ bool Is_Long_Option(std::string_view Argument) {
 // Whether a ROM name holds a dot of its own, not one before an extension: what
 // follows its last dot is no extension of one to four letters or digits.
 bool Dot_In_Name(std::string_view Name) {
-  size_t Dot = Name.rfind('.');
-  if (Dot == std::string_view::npos) {
+  std::string_view After = Extension(Name);
+  if (After.empty()) {
     return false;
   }
-  std::string_view After = Name.substr(Dot + 1);
-  bool Extension = !After.empty() && After.size() <= 4;
+  After.remove_prefix(1);  // its dot
+  bool Is_Extension = !After.empty() && After.size() <= 4;
   for (char Letter : After) {
-    Extension = Extension && Is_Letter_Or_Digit(Letter);
+    Is_Extension = Is_Extension && Is_Letter_Or_Digit(Letter);
   }
-  return !Extension;
+  return !Is_Extension;
 }
 
 // A word that begins with "--" is an option, never a ROM name by accident: one
@@ -124,6 +125,13 @@ void Refuse_Option(int argc, const char* const* argv) {
 }
 
 }  // namespace
+
+void Format_Filename(std::string& filename) {
+  if (Holds_Path(filename)) {
+    Fatal("\nYou must not specify any kind of path with the filename.\n");
+  }
+  filename.resize(Base_Name(filename).size());
+}
 
 void Print_Help() {
   std::printf("\nROMFORGE.EXE - version %s\n", Romforge_Version);
@@ -214,11 +222,31 @@ int Romforge_Main(int argc, const char* const* argv) {
     Fatal("\nThe filename must not be longer than %d characters.\n",
           static_cast<int>(Max_Base_Name));
   }
-  if (!Get_Config_Data(BinFilename, ConfigData) && Dot_In_Name(argv[1])) {
-    std::fprintf(stderr,
-                 "romforge: a name with a dot is given with its extension: romforge "
-                 "\"%s.bin\"\n",
-                 argv[1]);
+  Record_Problem Problem;
+  switch (Get_Config_Data(BinFilename, ConfigData, Problem)) {
+    case Lookup::Found:
+      break;
+    case Lookup::Defaults:
+      std::printf(
+          "\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be "
+          "generated.");
+      std::printf(
+          "\n         Please verify that cartridge Name, Image and Type are correct.\n");
+      std::fflush(stdout);  // in its place before the lines on standard error
+      std::fprintf(stderr, "romforge: no record of ROMFORGE.CFG has the image \"%s\"\n",
+                   Lookup_Key(BinFilename).c_str());
+      if (Dot_In_Name(argv[1])) {
+        std::fprintf(
+            stderr,
+            "romforge: a name with a dot is given with its extension: romforge "
+            "\"%s.bin\"\n",
+            argv[1]);
+      }
+      break;
+    case Lookup::No_Database:
+      End_On_Missing_Database(Database_Name);
+    case Lookup::Problem:
+      End_On_Problem(Database_Name, Problem);
   }
   Make_VCS_File(BinFilename, ConfigData);
   std::printf("\n");

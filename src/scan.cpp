@@ -6,16 +6,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "cartdb.h"
 #include "dostext.h"
+#include "ending.h"
 #include "fatal.h"
 #include "fields.h"
 #include "platform.h"
+#include "written.h"
 
 namespace {
 
@@ -38,22 +39,17 @@ bool Banks_Led_By_Ram(std::string_view Image) {
   return true;
 }
 
-// Whether Name ends in .bin or .a26, in any case.
+// Whether Name's extension is .bin or .a26, in any case.
 bool Is_Image_Name(std::string_view Name, bool& Bin) {
-  if (Name.size() < 4) {
-    return false;
-  }
-  std::string_view Extension = Name.substr(Name.size() - 4);
-  Bin = Equal_Ignoring_Case(Extension, ".bin");
-  return Bin || Equal_Ignoring_Case(Extension, ".a26");
+  Bin = Equal_Ignoring_Case(Extension(Name), ".bin");
+  return Bin || Equal_Ignoring_Case(Extension(Name), ".a26");
 }
 
 // Why a record cannot name the image Name so that the database's reader gives
 // it back and the lookup's rule reaches it; empty when it can.
 std::string Unfit_For_A_Record(std::string_view Name) {
-  const size_t Longest = Fields[Cartridge_Image].Size - 1;
-  if (Name.size() > Longest) {
-    return "is longer than " + std::to_string(Longest) +
+  if (!Fits(Cartridge_Image, Name)) {
+    return "is longer than " + std::to_string(Fields[Cartridge_Image].Size - 1) +
            " characters, the most a record's image field holds";
   }
   if (Name.find(';') != std::string_view::npos) {
@@ -77,39 +73,53 @@ std::string Unfit_For_A_Record(std::string_view Name) {
 // The records of the database, and those this run gives, as far as the scan
 // must know them.
 struct Known_Records {
-  // The image fields of the database's records less the spaces around them,
-  // with letters a to z in upper case: what the lookup compares its key with.
-  // Which records reach an image, and which images are in the folder, go by
-  // it; the order of the records and the property files go by the names as file
-  // systems that ignore case see them (File_Name_Key), as the check compares
-  // them.
+  // The image fields of the database's records as the lookup compares them:
+  // which records reach an image goes by them.
   std::unordered_set<std::string> Image_Fields;
-  // The base names of the property files that the records write, folded, and
-  // who writes each, for a message.
-  std::unordered_map<std::string, std::string> Property_Files;
+  // Who writes each property file: a record of the database by its line, or an
+  // image of this run by its place after the last line.
+  Written_Files Property_Files;
+  unsigned long Last_Line = 0;
   // The database's own records: the line of each and its image field.
   std::vector<std::pair<unsigned long, std::string>> In_Database;
   bool Last_Line_Ended = true;
   bool End_Mark = false;
+  bool Problems = false;  // records passed over
 };
 
-// Reads the whole database as the batch run reads it, ending the run where the
-// batch run would end at a record it cannot read: without its records the scan
-// cannot know which images they reach. A missing database is an empty one.
+// Reads the whole database as the check pairs it, passing over a record it
+// cannot read, told on standard error: without its records the scan cannot
+// know which images they reach. Where the database cannot be read on, the run
+// ends. A missing database is an empty one.
 void Read_Known_Records(Known_Records& Known) {
   Cart_Database romforge_cfg;
-  if (!Open_Database_If_There(romforge_cfg)) {
+  if (!Open_Database(romforge_cfg)) {
     return;
   }
+  Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
   ConfigDataStruct ConfigData;
-  unsigned long Line = 0;
-  while (Next_Record(romforge_cfg, ConfigData, Line)) {
-    Known.Image_Fields.insert(
-        Upper_Cased(Without_Trailing_Spaces(ConfigData.Cart_Image)));
-    Known.Property_Files.emplace(File_Name_Key(Base_Name(ConfigData.Cart_Image)),
-                                 "the record at line " + std::to_string(Line));
+  Record_Problem Problem;
+  Record_Walk::Result Got;
+  while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
+    if (Got == Record_Walk::Problem) {
+      if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
+        End_On_Problem(romforge_cfg.Name, Problem);
+      }
+      Tell_Problem(romforge_cfg.Name, Problem);
+      Known.Problems = true;
+      // Its image has a record, if one that cannot be read: a second would
+      // only stand beside it.
+      if (!Problem.Image.empty()) {
+        Known.Image_Fields.insert(Image_Field_Key(Problem.Image));
+      }
+      continue;
+    }
+    unsigned long Line = Walk.Record_Line();
+    Known.Image_Fields.insert(Image_Field_Key(ConfigData.Cart_Image));
+    Known.Property_Files.First_Writer(Base_Name(ConfigData.Cart_Image), Line);
     Known.In_Database.emplace_back(Line, ConfigData.Cart_Image);
   }
+  Known.Last_Line = romforge_cfg.Line_Number;
   Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
   Known.End_Mark = romforge_cfg.Reader.Bytes_After_End_Mark() >= 0;
 }
@@ -147,10 +157,12 @@ bool Read_Image(const char* Name, char* Buffer, size_t& Size, int& Error) {
   return !Failed;
 }
 
-// Settles what the image gets: nothing where a record of the database reaches
-// it, no record where this run's or the database's records write its property
-// file already, else its record, which is then known.
-void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
+// Settles what the image Rom, of place Place among the images, gets: nothing
+// where a record of the database reaches it, no record where this run's or the
+// database's records write its property file already, else its record, which
+// is then known.
+void Judge(Image& Rom, size_t Place, const std::vector<Image>& Images,
+           Known_Records& Known, char* Buffer) {
   const std::string_view Base = Base_Name(Rom.Name);
   const std::string Unfit = Rom.Spelled ? Unfit_For_A_Record(Rom.Name)
                                         : "cannot be named in the system's code page";
@@ -158,15 +170,19 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
     Rom.Why = About(Rom.Name) + Unfit + ": no record\n";
     return;
   }
-  if (Known.Image_Fields.count(Upper_Cased(Base) + ".BIN") != 0 ||
-      Known.Image_Fields.count(Upper_Cased(Rom.Name)) != 0) {
+  if (Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0 ||
+      Known.Image_Fields.count(Image_Field_Key(Rom.Name)) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
-  auto Writer = Known.Property_Files.find(File_Name_Key(Base));
-  if (Writer != Known.Property_Files.end()) {
+  unsigned long Writer = Known.Property_Files.Writer(Base);
+  if (Writer != 0) {
     Rom.Why = About(Rom.Name) + "would write the property file \"" + std::string(Base) +
-              ".VCS\" of " + Writer->second + ": no record\n";
+              ".VCS\" of " +
+              (Writer <= Known.Last_Line
+                   ? "the record at line " + std::to_string(Writer)
+                   : "\"" + Images[Writer - Known.Last_Line - 1].Name + "\"") +
+              ": no record\n";
     return;
   }
   if (!Rom.Regular) {
@@ -190,7 +206,7 @@ void Judge(Image& Rom, Known_Records& Known, char* Buffer) {
   }
   Rom.Guess = Guess_Type(std::string_view(Buffer, Rom.Size));
   Rom.Verdict = Image::Recorded;
-  Known.Property_Files.emplace(File_Name_Key(Base), "\"" + Rom.Name + "\"");
+  Known.Property_Files.First_Writer(Base, Known.Last_Line + 1 + Place);
 }
 
 // The guess of Type; Ram tells that the image's banks begin as extra RAM
@@ -290,16 +306,16 @@ int Scan_Folder() {
   // record: the lookup of either finds it.
   std::unique_ptr<char[]> Buffer(new char[Largest_Image + 1]);
   for (bool Bin : {true, false}) {
-    for (Image& Rom : Images) {
-      if (Rom.Bin == Bin) {
-        Judge(Rom, Known, Buffer.get());
+    for (size_t Place = 0; Place < Images.size(); ++Place) {
+      if (Images[Place].Bin == Bin) {
+        Judge(Images[Place], Place, Images, Known, Buffer.get());
       }
     }
   }
 
   const std::string_view Eol = Native_Line_End();
   std::string Out;
-  int Status = 0;
+  int Status = Known.Problems ? 1 : 0;
   for (const Image& Rom : Images) {
     if (Rom.Verdict == Image::Recorded) {
       if (Out.empty() && !Known.Last_Line_Ended) {
@@ -312,7 +328,7 @@ int Scan_Folder() {
     }
   }
   for (const auto& [Line, Image_Field] : Known.In_Database) {
-    if (In_Folder.count(Upper_Cased(Without_Trailing_Spaces(Image_Field))) == 0) {
+    if (In_Folder.count(Image_Field_Key(Image_Field)) == 0) {
       std::fprintf(stderr,
                    "ROMFORGE.CFG:%lu: the record's image \"%s\" is not in the folder\n",
                    Line, Image_Field.c_str());

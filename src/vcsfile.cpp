@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ending.h"
 #include "fatal.h"
 #include "platform.h"
 #include "version.h"
@@ -142,20 +143,6 @@ bool Holds_Text(const char* Name, std::string_view Text) {
   return Same;
 }
 
-// The base name of the record's property file, from its image; a path in it
-// ends the run, told on standard error too with the record's line.
-std::string Record_Base_Name(const ConfigDataStruct& ConfigData,
-                             const Cart_Database& romforge_cfg,
-                             unsigned long Record_Line) {
-  std::string BinFileName = ConfigData.Cart_Image;
-  if (Holds_Path(BinFileName)) {
-    Tell_Record_Error(romforge_cfg, Record_Line, "Cartridge.Image ",
-                      Quoted{ConfigData.Cart_Image}, Path_Words);
-  }
-  Format_Filename(BinFileName);
-  return BinFileName;
-}
-
 }  // namespace
 
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData) {
@@ -177,10 +164,17 @@ void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& Confi
 
 void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
   Cart_Database romforge_cfg;
-  Open_Database(romforge_cfg);
-  unsigned long Record_Line = 0;
-  while (Next_Record(romforge_cfg, ConfigData, Record_Line)) {
-    Make_VCS_File(Record_Base_Name(ConfigData, romforge_cfg, Record_Line), ConfigData);
+  if (!Open_Database(romforge_cfg)) {
+    End_On_Missing_Database(romforge_cfg.Name);
+  }
+  Record_Walk Walk(romforge_cfg, Record_Walk::As_Batch);
+  Record_Problem Problem;
+  Record_Walk::Result Got;
+  while ((Got = Walk.Next(ConfigData, Problem)) == Record_Walk::Record) {
+    Make_VCS_File(std::string(Base_Name(ConfigData.Cart_Image)), ConfigData);
+  }
+  if (Got == Record_Walk::Problem) {
+    End_On_Problem(romforge_cfg.Name, Problem);
   }
   std::printf("\nAll defined VCS files have been generated.");
 }
@@ -222,21 +216,33 @@ Outcome Rerun_One(const std::string& Name, std::string_view Text, Rerun How) {
 
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   Cart_Database romforge_cfg;
-  Open_Database(romforge_cfg);
+  if (!Open_Database(romforge_cfg)) {
+    End_On_Missing_Database(romforge_cfg.Name);
+  }
+  Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
   Written_Files Written;
   unsigned long Count[4] = {};  // of each outcome
   unsigned long Left_Out = 0;
-  unsigned long Record_Line = 0;
-  while (Next_Record(romforge_cfg, ConfigData, Record_Line)) {
-    const std::string BinFileName =
-        Record_Base_Name(ConfigData, romforge_cfg, Record_Line);
+  unsigned long Passed_Over = 0;
+  Record_Problem Problem;
+  Record_Walk::Result Got;
+  while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
+    if (Got == Record_Walk::Problem) {
+      // What cannot be read at all ends the run; a record's problem passes it over.
+      if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
+        End_On_Problem(romforge_cfg.Name, Problem);
+      }
+      Tell_Problem(romforge_cfg.Name, Problem);
+      ++Passed_Over;
+      continue;
+    }
+    const unsigned long Record_Line = Walk.Record_Line();
+    const std::string BinFileName(Base_Name(ConfigData.Cart_Image));
     const std::string VcsFilename = BinFileName + ".VCS";
     unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
     if (First_Line != Record_Line) {
       // Written over, one record's file would become another's in silence.
-      Tell_Record_Error(romforge_cfg, Record_Line, "the record at line ", First_Line,
-                        " writes the same property file ", Quoted{VcsFilename},
-                        ": it is not written over");
+      Tell_Same_File(romforge_cfg.Name, Record_Line, First_Line, VcsFilename);
       ++Left_Out;
       continue;
     }
@@ -270,6 +276,9 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   if (Left_Out > 0) {
     std::printf(", %lu left out as an earlier record writes the same file", Left_Out);
   }
+  if (Passed_Over > 0) {
+    std::printf(", %lu passed over for an error of the database", Passed_Over);
+  }
   std::printf(How == Rerun::Dry_Run ? "; nothing was written.\n" : ".\n");
-  return Left_Out > 0 ? 1 : 0;
+  return Left_Out + Passed_Over > 0 ? 1 : 0;
 }

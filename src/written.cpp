@@ -47,6 +47,26 @@ size_t Written_Files::Free_Slot(uint32_t Hash) const {
   return At;
 }
 
+size_t Written_Files::Slot_Of(uint32_t Hash) const {
+  size_t Mask = Slot_Count - 1;
+  size_t At = Hash & Mask;
+  while (Slots[At].Entry != 0 &&
+         !(Slots[At].Hash == Hash && Name_At(Slots[At].Entry - 1) == Folded)) {
+    At = (At + 1) & Mask;
+  }
+  return At;
+}
+
+unsigned long Written_Files::Writer(std::string_view Name) {
+  if (Slots == nullptr) {
+    return 0;
+  }
+  Folded = File_Name_Key(Name);
+  auto Hash = static_cast<uint32_t>(std::hash<std::string_view>()(Folded) >> 32);
+  size_t At = Slot_Of(Hash);
+  return Slots[At].Entry != 0 ? Head_At(Slots[At].Entry - 1).Line : 0;
+}
+
 unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long Line) {
   // Made with the first name, where the caller tells a lack of memory.
   if (Slots == nullptr) {
@@ -58,12 +78,9 @@ unsigned long Written_Files::First_Writer(std::string_view Name, unsigned long L
   }
   Folded = File_Name_Key(Name);
   auto Hash = static_cast<uint32_t>(std::hash<std::string_view>()(Folded) >> 32);
-  size_t Mask = Slot_Count - 1;
-  size_t At = Hash & Mask;
-  for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
-    if (Slots[At].Hash == Hash && Name_At(Slots[At].Entry - 1) == Folded) {
-      return Head_At(Slots[At].Entry - 1).Line;
-    }
+  size_t At = Slot_Of(Hash);
+  if (Slots[At].Entry != 0) {
+    return Head_At(Slots[At].Entry - 1).Line;
   }
   auto Entry = static_cast<uint32_t>(Used + 1);
   Add_Entry(Folded, Hash, Line);

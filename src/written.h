@@ -24,6 +24,9 @@ class Written_Files {
   // The line of the first record that writes the property file of the base
   // name Name: Line, of the record at hand, when it is new.
   unsigned long First_Writer(std::string_view Name, unsigned long Line);
+  // The line of the record that writes the property file of the base name
+  // Name; 0 where none does yet.
+  unsigned long Writer(std::string_view Name);
 
  private:
   struct Slot {
@@ -41,6 +44,8 @@ class Written_Files {
   size_t Free_Slot(uint32_t Hash) const;
   void Add_Entry(std::string_view Name, uint32_t Hash, unsigned long Line);
   void Grow();
+  // Where the entry of the name Folded is, or the free slot where it belongs.
+  size_t Slot_Of(uint32_t Hash) const;
 
   // Both blocks only grow, in place where the system can: a large database's
   // table is then not copied, nor built anew in memory the system must hand

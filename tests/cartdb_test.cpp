@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "romforge.h"
+
 namespace {
 
 TEST(IsLineOfData, Classes) {

@@ -671,11 +671,12 @@ def rerun_cases():
              writes={"\u00e9T\u00e9.VCS": vcs(name="A", image="\xc3\xa9T\xc3\xa9.BIN")},
              stderr=b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property '
              b'file "\xc3\x89T\xc3\x89.VCS": it is not written over\n', system="posix"),
-        Case("--update stops at a broken record as -a does", ["--update"],
-             created("ONE.VCS") + EOL, 1,
+        Case("--update passes over a broken record", ["--update"],
+             created("ONE.VCS") + b"\nVCS files: 1 created, 0 replaced, 0 unchanged, 1 "
+             b"passed over for an error of the database.\n", 1,
              files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "TWO.BIN;Two")},
              writes={"ONE.VCS": three["ONE.VCS"]},
-         stderr=MISSING_ON(3, "Cartridge.Name")),
+             stderr=record_error(3, STRAY + "the first line of a record" + OUT_OF_STEP)),
         Case("--update: a missing database", ["--update"], NO_DB, 1),
     ]
 
@@ -818,7 +819,7 @@ def names_case():
 KNOWN_DB = db("# known", "GAME.BIN;Game;", SECOND, "Mr. Do!.bin;Mr. Do!;", SECOND,
               "OLD.a26;Old;", SECOND, "GONE.BIN;Gone;", SECOND,
               "   SPACED.bin  ;Spaced;", SECOND, "ALT.BIN;Alt;", SECOND,
-              "sub/PATH.BIN;Path;", SECOND, "notes.txt;Not an image;", SECOND,
+              "notes.txt;Not an image;", SECOND,
               eol="\r\n") + b"# no line end"
 KNOWN_FILES = {"ROMFORGE.CFG": KNOWN_DB, "game.bin": rom(4096), "GAME.a26": rom(2048),
                "mr. do!.BIN": rom(4096), "OLD.a26": rom(4096), "SPACED.bin": rom(4096),
@@ -828,8 +829,7 @@ KNOWN_OUT = b"\n" + scan_record("NEW.bin", 8192, RAM + ": type F8SC", "F8SC")
 KNOWN_ERR = (left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
                       'at line 6') +
              b'ROMFORGE.CFG:8: the record\'s image "GONE.BIN" is not in the folder\n'
-             b'ROMFORGE.CFG:12: the record\'s image "ALT.BIN" is not in the folder\n'
-             b'ROMFORGE.CFG:14: the record\'s image "sub/PATH.BIN" is not in the folder\n')
+             b'ROMFORGE.CFG:12: the record\'s image "ALT.BIN" is not in the folder\n')
 
 
 def scan_cases():
@@ -860,18 +860,19 @@ def scan_cases():
              files={"ROMFORGE.CFG": GAME_DB + b"\x1a", "GAME.bin": b"", "ONE.bin": rom(2048)},
              stderr=b"romforge: ROMFORGE.CFG ends its data at a 0x1A byte: records appended "
              b"to it are never read\n", native_eol=True),
-        *[Case(f"--scan: {what}, as in a batch run, on standard error", ["--scan"], b"", 1,
-               files={"ROMFORGE.CFG": database, "GAME.bin": rom(4096)},
-               stderr=where + message + b"\n")
-          for what, database, where, message in [
-              ("a cut-off line", db("ONE.BIN;One", SECOND), MISSING_ON(1, "Cartridge.Name"),
-               EOL),
-              ("a record without its second line", db("ONE.BIN;One;"), NO_SECOND_ON(1),
-               PREMATURE),
+        *[Case(f"--scan: {what} is told and passed over", ["--scan"],
+               scan_record("GAME.bin", 4096, ": type 4K", "4K"), 1,
+               files={"ROMFORGE.CFG": database, "GAME.bin": rom(4096)}, stderr=where,
+               native_eol=True)
+          for what, database, where in [
+              ("a cut-off line", db("ONE.BIN;One", SECOND), MISSING_ON(1, "Cartridge.Name")),
+              ("a record without its second line", db("ONE.BIN;One;"), NO_SECOND_ON(1)),
               ("an overlong value", db("ONE.BIN;One;", SECOND.replace("160", "16000")),
-               too_long(2, "Display.Width", "16000", 4), longer("Display.Width", 2, 4)),
-              ("a NUL byte", db("ONE.BIN;One;", SECOND) + b"#\0\n", NUL_ON(3),
-               b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!")]],
+               too_long(2, "Display.Width", "16000", 4))]],
+        Case("--scan: a NUL byte ends the scan, as in a batch run", ["--scan"], b"", 1,
+             files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND) + b"#\0\n",
+                    "GAME.bin": rom(4096)},
+             stderr=NUL_ON(3) + b"Error: Line 3 of ROMFORGE.CFG holds a NUL byte!\n"),
         Case("--scan: a database that is a directory", ["--scan"], b"", 1,
              files={"GAME.bin": rom(4096)}, dirs=("ROMFORGE.CFG",),
              stderr=b"Error: Could not read ROMFORGE.CFG!\n"),
@@ -1056,7 +1057,8 @@ CASES = [
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "LONE.BIN;Lone;",
                                    "T.B;Two;", SECOND)},
          writes={"ONE.VCS": vcs(name="One", image="ONE.BIN")},
-         stderr=MISSING_ON(4, "Display.YStart")),
+         stderr=record_error(4, "the record at line 3 has no second line (type it before "
+                                "this line)" + AS_SECOND)),
     Case("an overlong field stops the batch at its record", ["-a"],
          created("ONE.VCS") + longer("Display.Width", 6, 4), 1,
          files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "#", "TWO.BIN;Two;",

@@ -63,12 +63,10 @@ std::set<std::string> Take_Outputs() {
 std::string Expected_Text(const std::string& BinFilename) {
   ConfigDataStruct ConfigData;
   if (BinFilename.size() == 4 && strncasecmp(BinFilename.c_str(), "GAME", 4) == 0) {
-    Cart_Database romforge_cfg;
-    Open_Database(romforge_cfg);
-    std::string_view Line;
-    while (Read_Database_Line(romforge_cfg, Line) && !Is_Line_Of_Data(Line)) {
+    Record_Problem Problem;
+    if (Get_Config_Data("GAME", ConfigData, Problem) != Lookup::Found) {
+      std::abort();
     }
-    Retrieve_Data(Line, ConfigData, romforge_cfg);
   } else {
     Init_Default_VCS(BinFilename, ConfigData);
   }

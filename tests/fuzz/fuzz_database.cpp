@@ -27,29 +27,30 @@ void Require(bool Condition, const char* What) {
   }
 }
 
-// The batch run's walk, without the files: the records it would write.
-bool Program_Walk(std::vector<model::Record>& Records) {
-  try {
-    Cart_Database romforge_cfg;
-    Open_Database(romforge_cfg);
-    std::string_view CurrentLine;
-    while (Read_Database_Line(romforge_cfg, CurrentLine)) {
-      if (Is_Line_Of_Data(CurrentLine)) {
-        ConfigDataStruct ConfigData;
-        Retrieve_Data(CurrentLine, ConfigData, romforge_cfg);
-        std::string BinFileName = ConfigData.Cart_Image;
-        Format_Filename(BinFileName);
-        model::Record Record = model::From_Program(ConfigData);
-        Require(model::Text_Holds(model::Property_File(ConfigData), Record),
-                "property file does not hold the record");
-        Records.push_back(Record);
+// The program's walk of the records, without the files: the records it would
+// write, and whether it met a problem (for As_Batch, where the run stops).
+bool Program_Walk(Record_Walk::Reading How, std::vector<model::Record>& Records) {
+  Cart_Database romforge_cfg;
+  Require(Open_Database(romforge_cfg), "could not open ROMFORGE.CFG");
+  Record_Walk Walk(romforge_cfg, How);
+  ConfigDataStruct ConfigData;
+  Record_Problem Problem;
+  bool Clean = true;
+  for (Record_Walk::Result Got;
+       (Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End;) {
+    if (Got == Record_Walk::Problem) {
+      Clean = false;
+      if (How == Record_Walk::As_Batch) {
+        break;
       }
+      continue;
     }
-    return true;
-  } catch (const Program_Exit& Exit) {
-    Require(Exit.Status == 1, "fault ended with a status other than 1");
-    return false;
+    model::Record Record = model::From_Program(ConfigData);
+    Require(model::Text_Holds(model::Property_File(ConfigData), Record),
+            "property file does not hold the record");
+    Records.push_back(Record);
   }
+  return Clean;
 }
 
 // Out_Of_Step: whether the batch run takes a second line for a record's first.
@@ -129,17 +130,17 @@ bool Model_Lookup(const std::vector<std::string>& Lines, const std::string& BinF
 }
 
 bool Program_Lookup(const std::string& BinFilename, model::Record& Out) {
-  try {
-    ConfigDataStruct ConfigData;
-    Get_Config_Data(BinFilename, ConfigData);
-    Out = model::From_Program(ConfigData);
-    Require(model::Text_Holds(model::Property_File(ConfigData), Out),
-            "property file does not hold the looked-up record");
-    return true;
-  } catch (const Program_Exit& Exit) {
-    Require(Exit.Status == 1, "fault ended with a status other than 1");
+  ConfigDataStruct ConfigData;
+  Record_Problem Problem;
+  Lookup Found = Get_Config_Data(BinFilename, ConfigData, Problem);
+  Require(Found != Lookup::No_Database, "the lookup found no ROMFORGE.CFG");
+  if (Found == Lookup::Problem) {
     return false;
   }
+  Out = model::From_Program(ConfigData);
+  Require(model::Text_Holds(model::Property_File(ConfigData), Out),
+          "property file does not hold the looked-up record");
+  return true;
 }
 
 }  // namespace
@@ -160,13 +161,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<model::Record> Want, Got;
   bool Out_Of_Step;
   bool Want_Ok = Model_Walk(Lines, Want, Out_Of_Step);
-  bool Got_Ok = Program_Walk(Got);
+  bool Got_Ok = Program_Walk(Record_Walk::As_Batch, Got);
   Require(Got_Ok == Want_Ok, "batch walk ended differently from the model");
   Require(Got == Want, "batch walk read other records than the model");
   // The check finds an error exactly where the batch run would stop, or would
-  // read records out of step without stopping.
-  Require((Check_Database(Database_Name) == 0) == (Want_Ok && !Out_Of_Step),
+  // read records out of step without stopping; and exactly where the walk in
+  // step passes over a record, which otherwise reads what the batch run reads.
+  std::vector<model::Record> In_Step;
+  bool Step_Ok = Program_Walk(Record_Walk::In_Step, In_Step);
+  bool Check_Ok = Check_Database(Database_Name) == 0;
+  Require(Check_Ok == (Want_Ok && !Out_Of_Step),
           "the check disagrees with the batch run");
+  Require(Check_Ok == Step_Ok, "the check disagrees with the walk in step");
+  Require(!Step_Ok || In_Step == Want, "the walk in step read other records");
 
   // Look up the image of one of the data lines, or a name found nowhere.
   std::string BinFilename = "NOWHERE";

@@ -1,0 +1,51 @@
+// The report of the check: one line for each problem, "NAME:LINE:COLUMN: KIND:
+// TEXT", in the order of the lines, counted by kind for the summary.
+#ifndef ROMFORGE_CHECKREPORT_H_
+#define ROMFORGE_CHECKREPORT_H_
+
+#include <cstdio>
+#include <string_view>
+
+#include "report.h"
+
+class Check_Report {
+ public:
+  explicit Check_Report(const char* Name) : Name(Name) {}
+
+  // Adds the line "NAME:LINE:COLUMN: error: TEXT" (no column when Column is 0),
+  // its text made of Pieces.
+  template <typename... Piece>
+  void Error(Problem_Kind Kind, unsigned long Line, size_t Column,
+             const Piece&... Pieces) {
+    ++Errors;
+    ++Counts[Kind];
+    Add_Report_Line(Text, Name, Line, Column, "error", Pieces...);
+  }
+  template <typename... Piece>
+  void Warning(Problem_Kind Kind, unsigned long Line, size_t Column,
+               const Piece&... Pieces) {
+    ++Warnings;
+    ++Counts[Kind];
+    Add_Report_Line(Text, Name, Line, Column, "warning", Pieces...);
+  }
+  // A problem of a record as the database's reader tells it, with its column.
+  void Error(const Record_Problem& Problem) {
+    ++Errors;
+    ++Counts[Problem.Kind];
+    Add_Problem(Text, Name, Problem, true);
+  }
+  // "NAME: N records, N errors, N warnings", and after a problem the count of
+  // each kind, as in "(2 invalid values, 1 tab)".
+  void Add_Summary(unsigned long Records);
+  void Write_Out() { Text.Write_Out(); }
+  bool Has_Errors() const { return Errors > 0; }
+
+ private:
+  const char* Name;
+  Report_Text Text{stdout};
+  unsigned long Errors = 0;
+  unsigned long Warnings = 0;
+  unsigned long Counts[Kind_Count] = {};
+};
+
+#endif  // ROMFORGE_CHECKREPORT_H_

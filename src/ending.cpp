@@ -1,0 +1,39 @@
+#include "ending.h"
+
+#include <cstdio>
+
+#include "fatal.h"
+
+void End_On_Missing_Database(const char* Name) {
+  // A draft named with a path is not looked for in the current directory.
+  Fatal("File %s was not found%s.", Name,
+        Holds_Path(Name) ? "" : " in current directory");
+}
+
+void End_On_Problem(const char* Name, const Record_Problem& Problem) {
+  if (Problem.Kind == Read_Error) {
+    if (Problem.Out_Of_Memory) {
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "romforge: line %lu of %s is too long for the memory available\n",
+                   Problem.Line, Name);
+    }
+    Fatal("Error: Could not read %s!", Name);
+  }
+  Tell_Problem(Name, Problem);
+  switch (Problem.Stops_As) {
+    case Value_Too_Long:
+      Fatal("Error: %.*s in line %lu of ROMFORGE.CFG is longer than %d characters!",
+            static_cast<int>(Fields[Problem.Field].Key.size()),
+            Fields[Problem.Field].Key.data(), Problem.Line,
+            static_cast<int>(Fields[Problem.Field].Size - 1));
+    case Path_In_Image:
+      Fatal("\nYou must not specify any kind of path with the filename.\n");
+    case No_Second_Line:
+      Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
+    case Nul_Byte_Met:
+      Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!", Problem.Line);
+    default:
+      Fatal("Error: Unexpected end of line!");
+  }
+}

@@ -1,0 +1,15 @@
+// How a run that stops at a problem of the database ends: with the message the
+// batch run has for it on standard output, and where it is on standard error.
+#ifndef ROMFORGE_ENDING_H_
+#define ROMFORGE_ENDING_H_
+
+#include "cartdb.h"
+
+// Ends the run where the database Name is not there.
+[[noreturn]] void End_On_Missing_Database(const char* Name);
+
+// Ends the run at Problem of the database Name: the line on standard error,
+// then the batch run's message on standard output.
+[[noreturn]] void End_On_Problem(const char* Name, const Record_Problem& Problem);
+
+#endif  // ROMFORGE_ENDING_H_

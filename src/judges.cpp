@@ -1,0 +1,230 @@
+#include "judges.h"
+
+#include <string>
+
+#include "cartdb.h"
+#include "mending.h"
+
+namespace {
+
+// The one message for the slip, where it stands among the values as they were
+// meant, which are checked as usual.
+void Report_Mended(const Line_At_Hand& Line, const Mended_Line& Mended, size_t Count,
+                   bool Stops, size_t Rest_At, Check_Report& Report) {
+  for (size_t Index = 0; Index <= Second_Line_Fields; ++Index) {
+    if (Index == Mended.At) {
+      size_t Column = Line.Column(Mended.Where);
+      unsigned long long Fields_Read = Count;
+      std::string_view Key = Fields[First_Line_Fields + Index].Key;
+      std::string_view Key_Before =
+          Fields[First_Line_Fields + (Index == 0 ? 0 : Index - 1)].Key;
+      std::string_view Side = Index == 0 ? " before " : " after ";
+      constexpr std::string_view Expected = " fields, 16 are expected: ";
+      auto Tell = [&](const auto&... Pieces) {
+        if (Stops) {
+          Report.Error(Miscounted_Line, Line.Number, Column, "the line has ",
+                       Fields_Read, Expected, Pieces...);
+        } else {
+          Report.Warning(Miscounted_Line, Line.Number, Column, "the line has ",
+                         Fields_Read, Expected, Pieces...);
+        }
+      };
+      switch (Mended.Slip) {
+        case Mended_Line::Joined:
+          Tell("a semicolon is missing after ", Key_Before, "? type ; between ",
+               Quoted{Mended.Before}, " and ", Quoted{Mended.Values[Index]});
+          break;
+        case Mended_Line::Replaced:
+          Tell("a semicolon is missing after ", Key_Before, "? type ; for the ",
+               Quoted{Mended.Where}, " between ", Quoted{Mended.Before}, " and ",
+               Quoted{Mended.Values[Index]});
+          break;
+        case Mended_Line::Missing:
+          Tell(Key, " is missing? type its value and ; before ", Quoted{Mended.Where});
+          break;
+        case Mended_Line::Doubled:
+          Tell("a semicolon is doubled", Side, Index == 0 ? Key : Key_Before,
+               "? delete one");
+          break;
+        case Mended_Line::Extra:
+          Tell(Quoted{Mended.Where}, Side, Index == 0 ? Key : Key_Before,
+               " is one value too many? delete it and its ;");
+          break;
+        case Mended_Line::None:
+          break;
+      }
+    }
+    if (Index < Second_Line_Fields &&
+        !(Mended.Slip == Mended_Line::Missing && Index == Mended.At)) {
+      Judge_If_Wrong(Line, First_Line_Fields + Index, Mended.Values[Index], Report);
+    }
+  }
+  Judge_Rest(Line, Field_Count - 1, Rest_At, Report);
+}
+
+}  // namespace
+
+void Judge_Tabs(const Line_At_Hand& Line, Check_Report& Report) {
+  size_t Tab = Line.Text.find('\t');
+  if (Tab == std::string_view::npos) {
+    return;
+  }
+  if (Line.Text.find_first_not_of(" \t") == std::string_view::npos) {
+    Report.Warning(Tab_In_Line, Line.Number, 0,
+                   "a line of spaces and tabs is a data line, not a blank one");
+  } else {
+    Report.Warning(
+        Tab_In_Line, Line.Number, Line.Column(Tab),
+        "a tab in a data line: only spaces are dropped before a field, and a tab "
+        "is kept in the value");
+  }
+}
+
+void Judge_Rest(const Line_At_Hand& Line, size_t Last_Field, size_t Rest_At,
+                Check_Report& Report) {
+  std::string_view Rest = Line.Text.substr(Rest_At);
+  size_t Text_At = Rest.find_first_not_of(' ');
+  if (Text_At != std::string_view::npos) {
+    Report.Warning(Ignored_Text, Line.Number, Line.Column(Rest_At + Text_At),
+                   "the text after ", Fields[Last_Field].Key,
+                   " is ignored: ", Quoted{Rest});
+  }
+}
+
+void Judge_Value(const Line_At_Hand& Line, size_t Index, std::string_view Value,
+                 Check_Report& Report) {
+  const Field_Facts& Field = Fields[Index];
+  unsigned long Number = Line.Number;
+  size_t Column = Line.Column(Value);
+  if (!Fits(Index, Value)) {
+    Report.Error(Field_Problem(Value_Too_Long, Number, Column, Index, Value));
+  }
+  bool Trailing_Space = !Value.empty() && Value.back() == ' ';
+  if (Trailing_Space) {
+    Report.Warning(Ends_In_Space, Number, Column, Field.Key, " ", Quoted{Value},
+                   " ends in a space, which is written into the property file");
+  }
+  // A value that is valid but for its trailing spaces was warned about above.
+  if (Is_Valid_Value(Index, Value) ||
+      (Trailing_Space && Is_Valid_Value(Index, Without_Trailing_Spaces(Value)))) {
+    return;
+  }
+  switch (Field.Valid) {
+    case Valid_Values::One_Of:
+      Report.Warning(Invalid_Value, Number, Column, Field.Key, " ", Quoted{Value},
+                     " is not one of ", Field.Choices);
+      break;
+    case Valid_Values::Whole_Number:
+      if (Field.Maximum >= 0) {
+        Report.Warning(Invalid_Value, Number, Column, Field.Key, " ", Quoted{Value},
+                       " is not a whole number of at most ",
+                       static_cast<unsigned long long>(Field.Maximum));
+      } else {
+        Report.Warning(Invalid_Value, Number, Column, Field.Key, " ", Quoted{Value},
+                       " is not a whole number");
+      }
+      break;
+    case Valid_Values::Signed_Number:
+      Report.Warning(Invalid_Value, Number, Column, Field.Key, " ", Quoted{Value},
+                     " is not a whole number (a sign may lead)");
+      break;
+    case Valid_Values::Any:
+      break;
+  }
+}
+
+void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
+                 Written_Files& Written, Check_Report& Report) {
+  unsigned long Number = Line.Number;
+  size_t Column = Line.Column(Image);
+  if (Holds_Path(Image)) {
+    Report.Error(Field_Problem(Path_In_Image, Number, Column, Cartridge_Image, Image));
+    return;
+  }
+  std::string_view Base = Base_Name(Image);
+  if (Base.empty()) {
+    Report.Warning(Empty_Base_Name, Number, Column, "Cartridge.Image ", Quoted{Image},
+                   " has an empty base name: its property file would be the "
+                   "hidden \".VCS\"");
+  }
+  if (!Lookup_Reaches(Image)) {
+    Report.Warning(Not_Found_By_Name, Number, Column, "Cartridge.Image ", Quoted{Image},
+                   " is not of the form NAME.bin: only romforge -a writes its "
+                   "property file");
+  }
+  unsigned long First_Line = Written.First_Writer(Base, Number);
+  if (First_Line != Number) {
+    std::string Property_File = std::string(Base) + ".VCS";
+    Report.Warning(Same_Property_File, Number, Column, "the record at line ",
+                   First_Line, Same_File_Words, Quoted{Property_File});
+  }
+}
+
+void Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
+                      Written_Files& Written, Check_Report& Report) {
+  Judge_Tabs(Line, Report);
+  Mended_First_Line Mended;
+  if (Taken.Count != First_Line_Fields && Mend_First_Line(Taken, Mended)) {
+    switch (Mended.Slip) {
+      case Mended_First_Line::Doubled:
+        Report.Warning(Miscounted_Line, Line.Number, Line.Column(Mended.Where),
+                       "the line has 3 fields, 2 are expected: a semicolon is doubled "
+                       "after Cartridge.Image? delete one");
+        break;
+      case Mended_First_Line::Joined:
+        Report.Error(
+            Miscounted_Line, Line.Number, Line.Column(Mended.Where),
+            "the line has 1 field, 2 are expected: a semicolon is missing after "
+            "Cartridge.Image? type ; between ",
+            Quoted{Mended.Image}, " and ", Quoted{Mended.Name});
+        break;
+      case Mended_First_Line::Replaced:
+        Report.Error(
+            Miscounted_Line, Line.Number, Line.Column(Mended.Where),
+            "the line has 1 field, 2 are expected: a semicolon is missing after "
+            "Cartridge.Image? type ; for the ",
+            Quoted{Mended.Where}, " between ", Quoted{Mended.Image}, " and ",
+            Quoted{Mended.Name});
+        break;
+    }
+    Judge_If_Wrong(Line, Cartridge_Image, Mended.Image, Report);
+    Judge_If_Wrong(Line, Cartridge_Name, Mended.Name, Report);
+    Judge_Rest(Line, Cartridge_Name, Taken.End, Report);
+    Judge_Image(Line, Mended.Image, Written, Report);
+    return;
+  }
+  // Where the line has more fields than two, the text after the name's.
+  size_t Rest_At =
+      Taken.Count > First_Line_Fields
+          ? static_cast<size_t>(Taken.Values[1].data() - Line.Text.data()) +
+                Taken.Values[1].size() + 1
+          : Taken.End;
+  if (Judge_Values<0, First_Line_Fields>(Line, Taken.Values, Taken.Count, Rest_At,
+                                         Report)) {
+    Judge_Image(Line, Taken.Values[Cartridge_Image], Written, Report);
+  }
+}
+
+void Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
+                       Check_Report& Report) {
+  Mended_Line Mended;
+  if (Taken.Count == Second_Line_Fields - 1 &&
+      Mend_Short_Line(Line.Text, Taken, Mended)) {
+    Report_Mended(Line, Mended, Second_Line_Fields - 1, true, Taken.End, Report);
+    return;
+  }
+  if (Taken.Count == Second_Line_Fields &&
+      Line.Text.find(';', Taken.End) != std::string_view::npos) {
+    Taken_Fields More;
+    size_t PtrLine = Taken.End;
+    More.Count = Take_Fields(Line.Text, PtrLine, More.Values, Second_Line_Fields);
+    More.End = PtrLine;
+    bool Stops = false;
+    if (More.Count == 1 && Mend_Long_Line(Taken, More, Mended, Stops)) {
+      Report_Mended(Line, Mended, Second_Line_Fields + 1, Stops, More.End, Report);
+      return;
+    }
+  }
+  Judge_Values<First_Line_Fields, Second_Line_Fields>(Line, Taken.Values, Taken.Count,
+                                                      Taken.End, Report);
+}
