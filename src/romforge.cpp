@@ -154,20 +154,58 @@ size_t Edits_Between(std::string_view Left, std::string_view Right) {
   return Row[Right.size()];
 }
 
-// A word that begins with "--" is an option, never a ROM name by accident.
-bool Is_Option(std::string_view Word) {
-  return Word.size() >= 3 && Word.starts_with("--");
+// Whether two neighbouring letters of Left, swapped, make Right: a slip of the
+// fingers as small as one letter wrong.
+bool Swapped_Neighbours(std::string_view Left, std::string_view Right) {
+  if (Left.size() != Right.size()) {
+    return false;
+  }
+  size_t First =
+      std::mismatch(Left.begin(), Left.end(), Right.begin()).first - Left.begin();
+  return First + 1 < Left.size() && Left[First] == Right[First + 1] &&
+         Left[First + 1] == Right[First] &&
+         Left.substr(First + 2) == Right.substr(First + 2);
 }
 
-// The long option nearest to a mistyped one, or nothing where none is near.
+// Whether a word of one dash is a long option's name, or one slip from it:
+// -help or -updat was meant for --help or --update, not as a ROM's name. A name
+// of fewer than three letters (-H, -x) is a ROM's, as it always was.
+bool Is_One_Dash_Option(std::string_view Word) {
+  if (Word.size() < 2 || Word[0] != '-' || Word[1] == '-') {
+    return false;
+  }
+  std::string_view Name = Option_Name(Word.substr(1));
+  if (Name.size() < 3) {
+    return false;
+  }
+  for (const Mode& Mode : Modes) {
+    std::string_view Long = Option_Name(Mode.Name).substr(2);
+    if (Is_Long(Mode) &&
+        (Edits_Between(Name, Long) <= 1 || Swapped_Neighbours(Name, Long))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A word that begins with "--" is an option, never a ROM name by accident; so is
+// a long option given with one dash.
+bool Is_Option(std::string_view Word) {
+  return (Word.size() >= 3 && Word.starts_with("--")) || Is_One_Dash_Option(Word);
+}
+
+// The long option nearest to a mistyped one, or nothing where none is near; a
+// word of one dash is taken as given with two.
 std::string_view Nearest_Long_Option(std::string_view Word) {
+  std::string Long(Word.starts_with("--") ? "" : "-");
+  Long.append(Word);
   std::string_view Nearest;
   size_t Fewest = 3;  // more edits than two are no typo
   for (const Mode& Mode : Modes) {
     if (!Is_Long(Mode)) {
       continue;
     }
-    size_t Edits = Edits_Between(Option_Name(Word), Option_Name(Mode.Name));
+    size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Mode.Name));
     if (Edits < Fewest) {
       Fewest = Edits;
       Nearest = Option_Name(Mode.Name);

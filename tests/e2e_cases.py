@@ -704,7 +704,8 @@ def rerun_cases():
 
 
 def option_cases():
-    """A word that begins with -- is an option, never a ROM name by accident."""
+    """A word that begins with -- is an option, never a ROM name by accident; nor
+    is a long option given with one dash."""
     try_help = b"Try 'romforge --help'.\n"
     unknown = lambda word: b"romforge: unknown option '%s'\n" % word.encode()
     mean = lambda word: b"romforge: did you mean '%s'?\n" % word.encode()
@@ -725,6 +726,23 @@ def option_cases():
              stderr=b"romforge: --check takes no argument\n" + try_help),
         Case("an unknown option before another word", ["--chek", "x"], b"", 1,
              stderr=unknown("--chek") + mean("--check") + try_help),
+        # A long option's name after one dash, or one slip from it (a letter put
+        # in, left out, changed, or two swapped), was meant as the option.
+        *[Case(f"{args[0]} is refused as {meant} misspelt", args, b"", 1,
+               files={"ROMFORGE.CFG": GAME_DB},
+               stderr=unknown(args[0]) + mean(meant) + try_help)
+          for args, meant in ((["-help"], "--help"), (["-version"], "--version"),
+                              (["-check"], "--check"), (["-new"], "--new"),
+                              (["-update"], "--update"), (["-dry-run"], "--dry-run"),
+                              (["-scan"], "--scan"), (["-updat"], "--update"),
+                              (["-scna"], "--scan"), (["-neww"], "--new"),
+                              (["-dryrun"], "--dry-run"), (["-sca"], "--scan"),
+                              (["-check=draft.cfg"], "--check"), (["-scan", "GAME"], "--scan"))],
+        *[Case(f"{word} is a ROM name", [word], WARN + created(base + ".VCS") + b"\n",
+               files={"ROMFORGE.CFG": b""}, writes={base + ".VCS": defaults(base)},
+               stderr=no_record(base + ".bin"))
+          for word, base in (("-ne", "-ne"), ("-abc", "-abc"), ("-HELP", "-HELP"),
+                             ("-new.bin", "-new"))],
         Case("-- is a ROM name", ["--"], WARN + created("--.VCS") + b"\n",
              files={"ROMFORGE.CFG": b""}, writes={"--.VCS": defaults("--")},
              stderr=no_record("--.bin")),
