@@ -99,6 +99,17 @@ constexpr Mode Modes[] = {
     {"-h", "the short help", Run_Short_Help, {"/h"}},
 };
 
+// Where the guide is: in the folder of documents the build installs it in,
+// beside the manual, or, unpacked from the Windows zip, beside the program.
+#if defined(ROMFORGE_DOC_DIR)
+constexpr const char* Guide_Place =
+    "man romforge, and ROMFORGE.TXT in " ROMFORGE_DOC_DIR;
+#elif defined(_WIN32)
+constexpr const char* Guide_Place = "ROMFORGE.TXT beside the program";
+#else
+#error "The build names the folder it installs the guide in: ROMFORGE_DOC_DIR."
+#endif
+
 bool Is_Long(const Mode& Mode) {
   return Mode.Name.starts_with("--");
 }
@@ -301,7 +312,7 @@ void Print_Modern_Help() {
       Start = End + 1;
     }
   }
-  std::printf("\nThe guide: man romforge, or ROMFORGE.TXT beside the program.\n");
+  std::printf("\nThe guide: %s.\n", Guide_Place);
 }
 
 int Romforge_Main(int argc, const char* const* argv) {

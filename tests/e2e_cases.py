@@ -91,7 +91,7 @@ HELP = (b"\nROMFORGE.EXE - version 0.2a\n"
         b"file. If there is no such data for the filename specified, the program\n"
         b"creates a default VCS file, which you can edit to your liking.\n"
         b"\nPlease read the ROMFORGE.TXT file for further information.\n\n")
-# --help: every mode, one line each.
+# --help: every mode, one line each, then where the guide is on the system.
 MODERN_HELP = (
     b"romforge 0.2a: writes the property files (.VCS) of the Stella emulator\n"
     b"for Atari 2600 ROM images, from the cartridge database ROMFORGE.CFG in\n"
@@ -112,8 +112,7 @@ MODERN_HELP = (
     b"  --help         this help\n"
     b"  --version      the version\n"
     b"  -h, /h         the short help\n"
-    b"\n"
-    b"The guide: man romforge, or ROMFORGE.TXT beside the program.\n")
+    b"\n")
 WARN = (b"\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be generated."
         b"\n         Please verify that cartridge Name, Image and Type are correct.\n")
 ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
@@ -926,7 +925,11 @@ CASES = [
     Case("two arguments print the help", ["GAME", "OTHER"], HELP),
     Case("-h prints the help", ["-h"], HELP),
     Case("/h prints the help", ["/h"], HELP),
-    Case("--help lists every mode", ["--help"], MODERN_HELP),
+    Case("--help lists every mode and names the manual", ["--help"],
+         MODERN_HELP + b"The guide: man romforge, and ROMFORGE.TXT in share/doc/romforge.\n",
+         system="posix"),
+    Case("--help lists every mode and names the guide beside the program", ["--help"],
+         MODERN_HELP + b"The guide: ROMFORGE.TXT beside the program.\n", system="windows"),
     Case("--version", ["--version"], b"romforge 0.2a\n"),
     Case("-H is a ROM name", ["-H"], WARN + created("-H.VCS") + b"\n",
          files={"ROMFORGE.CFG": b""}, writes={"-H.VCS": defaults("-H")},
