@@ -110,8 +110,8 @@ constexpr const char* Guide_Place = "ROMFORGE.TXT beside the program";
 #error "The build names the folder it installs the guide in: ROMFORGE_DOC_DIR."
 #endif
 
-bool Is_Long(const Mode& Mode) {
-  return Mode.Name.starts_with("--");
+bool Is_Long(const Mode& Row) {
+  return Row.Name.starts_with("--");
 }
 
 // The name of a long option, less its "=FILE".
@@ -119,31 +119,30 @@ std::string_view Option_Name(std::string_view Argument) {
   return Argument.substr(0, Argument.find('='));
 }
 
-// Whether Word spells Mode: its name or one of its aliases, or, for a name
-// given with a file, the name up to its "=" and then a file's name.
-bool Spells(std::string_view Word, const Mode& Mode) {
-  size_t Equals = Mode.Name.find('=');
+// Whether Word spells the mode of Row: its name or one of its aliases, or, for
+// a name given with a file, the name up to its "=" and then a file's name.
+bool Spells(std::string_view Word, const Mode& Row) {
+  size_t Equals = Row.Name.find('=');
   if (Equals != std::string_view::npos) {
-    return Word.size() > Equals + 1 &&
-           Word.starts_with(Mode.Name.substr(0, Equals + 1));
+    return Word.size() > Equals + 1 && Word.starts_with(Row.Name.substr(0, Equals + 1));
   }
-  return Word == Mode.Name ||
-         (!Word.empty() && std::find(Mode.Aliases.begin(), Mode.Aliases.end(), Word) !=
-                               Mode.Aliases.end());
+  return Word == Row.Name ||
+         (!Word.empty() &&
+          std::find(Row.Aliases.begin(), Row.Aliases.end(), Word) != Row.Aliases.end());
 }
 
 const Mode* Find_Mode(std::string_view Word) {
-  for (const Mode& Mode : Modes) {
-    if (Spells(Word, Mode)) {
-      return &Mode;
+  for (const Mode& Row : Modes) {
+    if (Spells(Word, Row)) {
+      return &Row;
     }
   }
   return nullptr;
 }
 
-int Run_Mode(const Mode& Mode, const char* Word) {
-  size_t Equals = Mode.Name.find('=');
-  return Mode.Run(Equals == std::string_view::npos ? "" : Word + Equals + 1);
+int Run_Mode(const Mode& Row, const char* Word) {
+  size_t Equals = Row.Name.find('=');
+  return Row.Run(Equals == std::string_view::npos ? "" : Word + Equals + 1);
 }
 
 // How many letters must be put in, left out or changed to make Left Right.
@@ -189,9 +188,9 @@ bool Is_One_Dash_Option(std::string_view Word) {
   if (Name.size() < 3) {
     return false;
   }
-  for (const Mode& Mode : Modes) {
-    std::string_view Long = Option_Name(Mode.Name).substr(2);
-    if (Is_Long(Mode) &&
+  for (const Mode& Row : Modes) {
+    std::string_view Long = Option_Name(Row.Name).substr(2);
+    if (Is_Long(Row) &&
         (Edits_Between(Name, Long) <= 1 || Swapped_Neighbours(Name, Long))) {
       return true;
     }
@@ -212,14 +211,14 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
   Long.append(Word);
   std::string_view Nearest;
   size_t Fewest = 3;  // more edits than two are no typo
-  for (const Mode& Mode : Modes) {
-    if (!Is_Long(Mode)) {
+  for (const Mode& Row : Modes) {
+    if (!Is_Long(Row)) {
       continue;
     }
-    size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Mode.Name));
+    size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Row.Name));
     if (Edits < Fewest) {
       Fewest = Edits;
-      Nearest = Option_Name(Mode.Name);
+      Nearest = Option_Name(Row.Name);
     }
   }
   return Nearest;
@@ -296,14 +295,14 @@ void Print_Modern_Help() {
   std::printf("  %-14s %s\n", "NAME",
               "write NAME.VCS for the ROM image NAME.bin (a name with a dot");
   std::printf("  %-14s %s\n", "", "is given with its extension: \"Mr. Do!.bin\")");
-  for (const Mode& Mode : Modes) {
-    std::string Spellings(Mode.Name);
-    for (std::string_view Alias : Mode.Aliases) {
+  for (const Mode& Row : Modes) {
+    std::string Spellings(Row.Name);
+    for (std::string_view Alias : Row.Aliases) {
       if (!Alias.empty()) {
         Spellings.append(", ").append(Alias);
       }
     }
-    std::string_view Help = Mode.Help;
+    std::string_view Help = Row.Help;
     for (size_t Start = 0; Start <= Help.size();) {
       size_t End = std::min(Help.find('\n', Start), Help.size());
       std::printf("  %-14s %.*s\n", Spellings.c_str(), static_cast<int>(End - Start),
@@ -323,8 +322,8 @@ int Romforge_Main(int argc, const char* const* argv) {
     Print_Help();
     return 0;
   }
-  if (const Mode* Mode = Find_Mode(argv[1])) {
-    return Run_Mode(*Mode, argv[1]);
+  if (const Mode* Found = Find_Mode(argv[1])) {
+    return Run_Mode(*Found, argv[1]);
   }
   ConfigDataStruct ConfigData;
   std::string BinFilename = argv[1];
