@@ -1,8 +1,9 @@
 #include "romforge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,30 +21,129 @@ namespace {
 // defaults put it.
 constexpr size_t Max_Base_Name = sizeof(ConfigDataStruct::Cart_Name) - 1 - 4;
 
-bool Is(const char* Argument, const char* Switch) {
-  return std::strcmp(Argument, Switch) == 0;
+// What a mode is given: for a name that ends in "=FILE", the file's name, else
+// the empty text.
+using Mode_Function = int (*)(const char* File);
+
+int Run_Batch(const char*) {
+  ConfigDataStruct ConfigData;
+  Make_All_VCS_Files(ConfigData);
+  return 0;
 }
 
-// The long options, for the modern help and for a mistyped option alike. One
-// that ends in "=FILE" is given with a file.
-struct Long_Option {
+int Run_Check(const char*) {
+  return Check_Database(Database_Name);
+}
+
+int Run_Check_File(const char* File) {
+  return Check_Database(File);
+}
+
+int Run_New(const char*) {
+  ConfigDataStruct ConfigData;
+  return Rerun_All_VCS_Files(ConfigData, Rerun::New);
+}
+
+int Run_Update(const char*) {
+  ConfigDataStruct ConfigData;
+  return Rerun_All_VCS_Files(ConfigData, Rerun::Update);
+}
+
+int Run_Dry_Run(const char*) {
+  ConfigDataStruct ConfigData;
+  return Rerun_All_VCS_Files(ConfigData, Rerun::Dry_Run);
+}
+
+int Run_Scan(const char*) {
+  return Scan_Folder();
+}
+
+int Run_Modern_Help(const char*) {
+  Print_Modern_Help();
+  return 0;
+}
+
+int Run_Version(const char*) {
+  std::printf("romforge %s\n", Romforge_Version);
+  return 0;
+}
+
+int Run_Short_Help(const char*) {
+  Print_Help();
+  return 0;
+}
+
+// Every mode but the one of a ROM's name, in the order of --help. A mode is
+// spelt by its name or one of its aliases; a name that ends in "=FILE" is given
+// with a file's name in place of FILE. A help of more lines than one goes on
+// under its first after each "\n".
+struct Mode {
   std::string_view Name;
   const char* Help;
+  Mode_Function Run;
+  std::array<std::string_view, 2> Aliases = {};
 };
-constexpr Long_Option Long_Options[] = {
-    {"--check", "report every problem of the database, write nothing"},
-    {"--check=FILE", "the same for FILE in place of ROMFORGE.CFG"},
-    {"--new", "write the property files that are missing, keep the others"},
-    {"--update", "write the missing files, replace those whose text would change"},
-    {"--dry-run", "tell what --update would do, write nothing"},
-    {"--scan", "print a record for each ROM image here that has none"},
-    {"--help", "this help"},
-    {"--version", "the version"},
+constexpr Mode Modes[] = {
+    {"-a",
+     "write a property file for every record, asking before it\nreplaces a file",
+     Run_Batch,
+     {"/a"}},
+    {"--check", "report every problem of the database, write nothing", Run_Check},
+    {"--check=FILE", "the same for FILE in place of ROMFORGE.CFG", Run_Check_File},
+    {"--new", "write the property files that are missing, keep the others", Run_New},
+    {"--update", "write the missing files, replace those whose text would change",
+     Run_Update},
+    {"--dry-run", "tell what --update would do, write nothing", Run_Dry_Run},
+    {"--scan", "print a record for each ROM image here that has none", Run_Scan},
+    {"--help", "this help", Run_Modern_Help},
+    {"--version", "the version", Run_Version},
+    {"-h", "the short help", Run_Short_Help, {"/h"}},
 };
+
+// Where the guide is: in the folder of documents the build installs it in,
+// beside the manual, or, unpacked from the Windows zip, beside the program.
+#if defined(ROMFORGE_DOC_DIR)
+constexpr const char* Guide_Place =
+    "man romforge, and ROMFORGE.TXT in " ROMFORGE_DOC_DIR;
+#elif defined(_WIN32)
+constexpr const char* Guide_Place = "ROMFORGE.TXT beside the program";
+#else
+#error "The build names the folder it installs the guide in: ROMFORGE_DOC_DIR."
+#endif
+
+bool Is_Long(const Mode& Row) {
+  return Row.Name.starts_with("--");
+}
 
 // The name of a long option, less its "=FILE".
 std::string_view Option_Name(std::string_view Argument) {
   return Argument.substr(0, Argument.find('='));
+}
+
+// Whether Word spells the mode of Row: its name or one of its aliases, or, for
+// a name given with a file, the name up to its "=" and then a file's name.
+bool Spells(std::string_view Word, const Mode& Row) {
+  size_t Equals = Row.Name.find('=');
+  if (Equals != std::string_view::npos) {
+    return Word.size() > Equals + 1 && Word.starts_with(Row.Name.substr(0, Equals + 1));
+  }
+  return Word == Row.Name ||
+         (!Word.empty() &&
+          std::find(Row.Aliases.begin(), Row.Aliases.end(), Word) != Row.Aliases.end());
+}
+
+const Mode* Find_Mode(std::string_view Word) {
+  for (const Mode& Row : Modes) {
+    if (Spells(Word, Row)) {
+      return &Row;
+    }
+  }
+  return nullptr;
+}
+
+int Run_Mode(const Mode& Row, const char* Word) {
+  size_t Equals = Row.Name.find('=');
+  return Row.Run(Equals == std::string_view::npos ? "" : Word + Equals + 1);
 }
 
 // How many letters must be put in, left out or changed to make Left Right.
@@ -65,18 +165,85 @@ size_t Edits_Between(std::string_view Left, std::string_view Right) {
   return Row[Right.size()];
 }
 
-bool Is_Long_Option(std::string_view Argument) {
-  for (const Long_Option& Option : Long_Options) {
-    size_t Equals = Option.Name.find('=');
-    // One given with a file needs the file's name.
-    if (Equals == std::string_view::npos
-            ? Argument == Option.Name
-            : Argument.size() > Equals + 1 &&
-                  Argument.substr(0, Equals + 1) == Option.Name.substr(0, Equals + 1)) {
+// Whether two neighbouring letters of Left, swapped, make Right: a slip of the
+// fingers as small as one letter wrong.
+bool Swapped_Neighbours(std::string_view Left, std::string_view Right) {
+  if (Left.size() != Right.size()) {
+    return false;
+  }
+  size_t First =
+      std::mismatch(Left.begin(), Left.end(), Right.begin()).first - Left.begin();
+  return First + 1 < Left.size() && Left[First] == Right[First + 1] &&
+         Left[First + 1] == Right[First] &&
+         Left.substr(First + 2) == Right.substr(First + 2);
+}
+
+// Whether a word of one dash is a long option's name, or one slip from it:
+// -help or -updat was meant for --help or --update, not as a ROM's name. A name
+// of fewer than three letters (-H, -x) is a ROM's, as it always was.
+bool Is_One_Dash_Option(std::string_view Word) {
+  if (Word.size() < 2 || Word[0] != '-' || Word[1] == '-') {
+    return false;
+  }
+  std::string_view Name = Option_Name(Word.substr(1));
+  if (Name.size() < 3) {
+    return false;
+  }
+  for (const Mode& Row : Modes) {
+    std::string_view Long = Option_Name(Row.Name).substr(2);
+    if (Is_Long(Row) &&
+        (Edits_Between(Name, Long) <= 1 || Swapped_Neighbours(Name, Long))) {
       return true;
     }
   }
   return false;
+}
+
+// A word that begins with "--" is an option, never a ROM name by accident; so is
+// a long option given with one dash.
+bool Is_Option(std::string_view Word) {
+  return (Word.size() >= 3 && Word.starts_with("--")) || Is_One_Dash_Option(Word);
+}
+
+// The long option nearest to a mistyped one, or nothing where none is near; a
+// word of one dash is taken as given with two.
+std::string_view Nearest_Long_Option(std::string_view Word) {
+  std::string Long(Word.starts_with("--") ? "" : "-");
+  Long.append(Word);
+  std::string_view Nearest;
+  size_t Fewest = 3;  // more edits than two are no typo
+  for (const Mode& Row : Modes) {
+    if (!Is_Long(Row)) {
+      continue;
+    }
+    size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Row.Name));
+    if (Edits < Fewest) {
+      Fewest = Edits;
+      Nearest = Option_Name(Row.Name);
+    }
+  }
+  return Nearest;
+}
+
+// An option that romforge does not know, or that is given more, ends the run
+// before anything is read or written.
+void Refuse_Option(int argc, const char* const* argv) {
+  std::string_view Argument = argv[1];
+  if (Find_Mode(Argument) == nullptr) {
+    std::fprintf(stderr, "romforge: unknown option '%s'\n", argv[1]);
+    std::string_view Nearest = Nearest_Long_Option(Argument);
+    if (!Nearest.empty()) {
+      std::fprintf(stderr, "romforge: did you mean '%.*s'?\n",
+                   static_cast<int>(Nearest.size()), Nearest.data());
+    }
+  } else if (argc > 2) {
+    std::fprintf(stderr, "romforge: %.*s takes no argument\n",
+                 static_cast<int>(Option_Name(Argument).size()), argv[1]);
+  } else {
+    return;
+  }
+  std::fputs("Try 'romforge --help'.\n", stderr);
+  Exit_Program(1);
 }
 
 // Whether a ROM name holds a dot of its own, not one before an extension: what
@@ -92,36 +259,6 @@ bool Dot_In_Name(std::string_view Name) {
     Is_Extension = Is_Extension && Is_Letter_Or_Digit(Letter);
   }
   return !Is_Extension;
-}
-
-// A word that begins with "--" is an option, never a ROM name by accident: one
-// that romforge does not know, or that is given more, ends the run before
-// anything is read or written.
-void Refuse_Option(int argc, const char* const* argv) {
-  std::string_view Argument = argv[1];
-  if (!Is_Long_Option(Argument)) {
-    std::fprintf(stderr, "romforge: unknown option '%s'\n", argv[1]);
-    std::string_view Nearest;
-    size_t Fewest = 3;  // more edits than two are no typo
-    for (const Long_Option& Option : Long_Options) {
-      size_t Edits = Edits_Between(Option_Name(Argument), Option_Name(Option.Name));
-      if (Edits < Fewest) {
-        Fewest = Edits;
-        Nearest = Option_Name(Option.Name);
-      }
-    }
-    if (!Nearest.empty()) {
-      std::fprintf(stderr, "romforge: did you mean '%.*s'?\n",
-                   static_cast<int>(Nearest.size()), Nearest.data());
-    }
-  } else if (argc > 2) {
-    std::fprintf(stderr, "romforge: %.*s takes no argument\n",
-                 static_cast<int>(Option_Name(Argument).size()), argv[1]);
-  } else {
-    return;
-  }
-  std::fputs("Try 'romforge --help'.\n", stderr);
-  Exit_Program(1);
 }
 
 }  // namespace
@@ -166,56 +303,37 @@ void Print_Modern_Help() {
   std::printf("  %-14s %s\n", "NAME",
               "write NAME.VCS for the ROM image NAME.bin (a name with a dot");
   std::printf("  %-14s %s\n", "", "is given with its extension: \"Mr. Do!.bin\")");
-  std::printf("  %-14s %s\n", "-a, /a",
-              "write a property file for every record, asking before it");
-  std::printf("  %-14s %s\n", "", "replaces a file");
-  for (const Long_Option& Option : Long_Options) {
-    std::printf("  %-14.*s %s\n", static_cast<int>(Option.Name.size()),
-                Option.Name.data(), Option.Help);
+  for (const Mode& Row : Modes) {
+    std::string Spellings(Row.Name);
+    for (std::string_view Alias : Row.Aliases) {
+      if (!Alias.empty()) {
+        Spellings.append(", ").append(Alias);
+      }
+    }
+    std::string_view Help = Row.Help;
+    for (size_t Start = 0; Start <= Help.size();) {
+      size_t End = std::min(Help.find('\n', Start), Help.size());
+      std::printf("  %-14s %.*s\n", Spellings.c_str(), static_cast<int>(End - Start),
+                  Help.data() + Start);
+      Spellings.clear();
+      Start = End + 1;
+    }
   }
-  std::printf("  %-14s %s\n", "-h, /h", "the short help");
-  std::printf("\nThe guide: man romforge, or ROMFORGE.TXT beside the program.\n");
+  std::printf("\nThe guide: %s.\n", Guide_Place);
 }
 
 int Romforge_Main(int argc, const char* const* argv) {
-  ConfigDataStruct ConfigData;
-  if (argc >= 2 && std::strlen(argv[1]) >= 3 && std::strncmp(argv[1], "--", 2) == 0) {
+  if (argc >= 2 && Is_Option(argv[1])) {
     Refuse_Option(argc, argv);
   }
-  if (argc != 2 || Is(argv[1], "-h") || Is(argv[1], "/h")) {
+  if (argc != 2) {
     Print_Help();
     return 0;
   }
-  if (Is(argv[1], "--help")) {
-    Print_Modern_Help();
-    return 0;
+  if (const Mode* Found = Find_Mode(argv[1])) {
+    return Run_Mode(*Found, argv[1]);
   }
-  if (Is(argv[1], "--version")) {
-    std::printf("romforge %s\n", Romforge_Version);
-    return 0;
-  }
-  if (Is(argv[1], "--check")) {
-    return Check_Database(Database_Name);
-  }
-  if (std::strncmp(argv[1], "--check=", 8) == 0) {
-    return Check_Database(argv[1] + 8);
-  }
-  if (Is(argv[1], "--scan")) {
-    return Scan_Folder();
-  }
-  if (Is(argv[1], "-a") || Is(argv[1], "/a")) {
-    Make_All_VCS_Files(ConfigData);
-    return 0;
-  }
-  if (Is(argv[1], "--new")) {
-    return Rerun_All_VCS_Files(ConfigData, Rerun::New);
-  }
-  if (Is(argv[1], "--update")) {
-    return Rerun_All_VCS_Files(ConfigData, Rerun::Update);
-  }
-  if (Is(argv[1], "--dry-run")) {
-    return Rerun_All_VCS_Files(ConfigData, Rerun::Dry_Run);
-  }
+  ConfigDataStruct ConfigData;
   std::string BinFilename = argv[1];
   Format_Filename(BinFilename);
   if (BinFilename.size() > Max_Base_Name) {

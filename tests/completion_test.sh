@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives the bash completion of romforge as bash does at a prompt: the switches,
-# and the ROM names of the current folder without their extension.
-# Usage: completion_test.sh COMPLETION-FILE
+# and the ROM names of the current folder without their extension; and holds the
+# switches it offers to those that romforge's --help lists.
+# Usage: completion_test.sh COMPLETION-FILE ROMFORGE
 set -euo pipefail
 completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+romforge=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -35,4 +37,11 @@ check "a dotted name keeps its extension" "$(offers 'Mr')" "Mr. Do! (1983).bin"
 check "a long switch" "$(offers '--u')" "--update"
 check "the scan" "$(offers '--s')" "--scan"
 check "one argument only" "$(offers GAME '')" ""
+
+# Every switch of --help's listing that begins with a dash, each spelling of it
+# ("-a, /a"), and one given with a file as bash offers it, up to its "=".
+listed=$("$romforge" --help | sed -n 's/^  \(-[^ ,]*\(, [^ ,]*\)*\) .*/\1/p' |
+  sed 's/, /\n/g; s/=FILE$/=/' | grep '^-' | sort | paste -sd '|' -)
+[ -n "$listed" ] || fail "no switch read from --help"
+check "the switches of --help" "$(offers '-')" "$listed"
 echo "completion: ok"

@@ -91,6 +91,28 @@ HELP = (b"\nROMFORGE.EXE - version 0.2a\n"
         b"file. If there is no such data for the filename specified, the program\n"
         b"creates a default VCS file, which you can edit to your liking.\n"
         b"\nPlease read the ROMFORGE.TXT file for further information.\n\n")
+# --help: every mode, one line each, then where the guide is on the system.
+MODERN_HELP = (
+    b"romforge 0.2a: writes the property files (.VCS) of the Stella emulator\n"
+    b"for Atari 2600 ROM images, from the cartridge database ROMFORGE.CFG in\n"
+    b"the current folder; each file is written to the current folder.\n"
+    b"\n"
+    b"Usage: romforge NAME | -a | OPTION\n"
+    b"\n"
+    b"  NAME           write NAME.VCS for the ROM image NAME.bin (a name with a dot\n"
+    b'                 is given with its extension: "Mr. Do!.bin")\n'
+    b"  -a, /a         write a property file for every record, asking before it\n"
+    b"                 replaces a file\n"
+    b"  --check        report every problem of the database, write nothing\n"
+    b"  --check=FILE   the same for FILE in place of ROMFORGE.CFG\n"
+    b"  --new          write the property files that are missing, keep the others\n"
+    b"  --update       write the missing files, replace those whose text would change\n"
+    b"  --dry-run      tell what --update would do, write nothing\n"
+    b"  --scan         print a record for each ROM image here that has none\n"
+    b"  --help         this help\n"
+    b"  --version      the version\n"
+    b"  -h, /h         the short help\n"
+    b"\n")
 WARN = (b"\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be generated."
         b"\n         Please verify that cartridge Name, Image and Type are correct.\n")
 ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
@@ -682,7 +704,8 @@ def rerun_cases():
 
 
 def option_cases():
-    """A word that begins with -- is an option, never a ROM name by accident."""
+    """A word that begins with -- is an option, never a ROM name by accident; nor
+    is a long option given with one dash."""
     try_help = b"Try 'romforge --help'.\n"
     unknown = lambda word: b"romforge: unknown option '%s'\n" % word.encode()
     mean = lambda word: b"romforge: did you mean '%s'?\n" % word.encode()
@@ -703,6 +726,23 @@ def option_cases():
              stderr=b"romforge: --check takes no argument\n" + try_help),
         Case("an unknown option before another word", ["--chek", "x"], b"", 1,
              stderr=unknown("--chek") + mean("--check") + try_help),
+        # A long option's name after one dash, or one slip from it (a letter put
+        # in, left out, changed, or two swapped), was meant as the option.
+        *[Case(f"{args[0]} is refused as {meant} misspelt", args, b"", 1,
+               files={"ROMFORGE.CFG": GAME_DB},
+               stderr=unknown(args[0]) + mean(meant) + try_help)
+          for args, meant in ((["-help"], "--help"), (["-version"], "--version"),
+                              (["-check"], "--check"), (["-new"], "--new"),
+                              (["-update"], "--update"), (["-dry-run"], "--dry-run"),
+                              (["-scan"], "--scan"), (["-updat"], "--update"),
+                              (["-scna"], "--scan"), (["-neww"], "--new"),
+                              (["-dryrun"], "--dry-run"), (["-sca"], "--scan"),
+                              (["-check=draft.cfg"], "--check"), (["-scan", "GAME"], "--scan"))],
+        *[Case(f"{word} is a ROM name", [word], WARN + created(base + ".VCS") + b"\n",
+               files={"ROMFORGE.CFG": b""}, writes={base + ".VCS": defaults(base)},
+               stderr=no_record(base + ".bin"))
+          for word, base in (("-ne", "-ne"), ("-abc", "-abc"), ("-HELP", "-HELP"),
+                             ("-new.bin", "-new"))],
         Case("-- is a ROM name", ["--"], WARN + created("--.VCS") + b"\n",
              files={"ROMFORGE.CFG": b""}, writes={"--.VCS": defaults("--")},
              stderr=no_record("--.bin")),
@@ -710,6 +750,7 @@ def option_cases():
              files={"ROMFORGE.CFG": b""}, writes={"-x.VCS": defaults("-x")},
              stderr=no_record("-x.bin")),
         Case("two words, the first no option, print the help", ["-x", "--check"], HELP),
+        Case("-a before another word prints the help", ["-a", "x"], HELP),
         Case("--check=FILE checks a draft in place of ROMFORGE.CFG", ["--check=draft.cfg"],
              b"draft.cfg:1: error: the record has no second line before the end of "
              b"draft.cfg\ndraft.cfg: 1 record, 1 error, 0 warnings (1 record without second "
@@ -885,6 +926,11 @@ CASES = [
     Case("two arguments print the help", ["GAME", "OTHER"], HELP),
     Case("-h prints the help", ["-h"], HELP),
     Case("/h prints the help", ["/h"], HELP),
+    Case("--help lists every mode and names the manual", ["--help"],
+         MODERN_HELP + b"The guide: man romforge, and ROMFORGE.TXT in share/doc/romforge.\n",
+         system="posix"),
+    Case("--help lists every mode and names the guide beside the program", ["--help"],
+         MODERN_HELP + b"The guide: ROMFORGE.TXT beside the program.\n", system="windows"),
     Case("--version", ["--version"], b"romforge 0.2a\n"),
     Case("-H is a ROM name", ["-H"], WARN + created("-H.VCS") + b"\n",
          files={"ROMFORGE.CFG": b""}, writes={"-H.VCS": defaults("-H")},

@@ -73,6 +73,46 @@ std::string Expected_Text(const std::string& BinFilename) {
   return model::Property_File(ConfigData);
 }
 
+// Whether one letter put in, left out or changed, or two neighbours swapped,
+// makes Left Right.
+bool One_Slip_Apart(const std::string& Left, const std::string& Right) {
+  if (Left.size() == Right.size()) {
+    std::vector<size_t> Differ;
+    for (size_t At = 0; At < Left.size(); ++At) {
+      if (Left[At] != Right[At]) {
+        Differ.push_back(At);
+      }
+    }
+    return Differ.size() <= 1 ||
+           (Differ.size() == 2 && Differ[1] == Differ[0] + 1 &&
+            Left[Differ[0]] == Right[Differ[1]] && Left[Differ[1]] == Right[Differ[0]]);
+  }
+  const std::string& Shorter = Left.size() < Right.size() ? Left : Right;
+  const std::string& Longer = Left.size() < Right.size() ? Right : Left;
+  for (size_t Out = 0; Longer.size() == Shorter.size() + 1 && Out < Longer.size();
+       ++Out) {
+    if (Longer.substr(0, Out) + Longer.substr(Out + 1) == Shorter) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A long option given with one dash, or one slip from it, as -updat.
+bool Is_One_Dash_Option(const std::string& Word) {
+  if (Word.size() < 2 || Word[0] != '-' || Word[1] == '-') {
+    return false;
+  }
+  const std::string Name = Word.substr(1, Word.find('=') - 1);
+  for (const char* Long :
+       {"help", "version", "check", "new", "update", "dry-run", "scan"}) {
+    if (Name.size() >= 3 && One_Slip_Apart(Name, Long)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -110,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   // What the rules of the command line say this run must do.
   const std::string First = Words.size() >= 2 ? Words[1] : "";
-  const bool Option = First.size() >= 3 && First.compare(0, 2, "--") == 0;
+  const bool Option = (First.size() >= 3 && First.compare(0, 2, "--") == 0) ||
+                      Is_One_Dash_Option(First);
   const std::string Word = Words.size() == 2 || Option ? First : "-h";
   const bool Known = Word == "--help" || Word == "--version" || Word == "--check" ||
                      (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) ||
