@@ -1,6 +1,7 @@
 #include "cartdb.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform.h"
 
@@ -51,22 +52,6 @@ bool Image_Holds_Path(const ConfigDataStruct& ConfigData, unsigned long Line,
   return true;
 }
 
-// The problem of what the reader met in place of a line, Result: false at the
-// end of the data. A NUL byte is told, as it would otherwise cut a value short
-// unseen.
-bool Line_Problem(const Cart_Database& romforge_cfg, Text_Reader::Result Result,
-                  Record_Problem& Problem) {
-  if (Result == Text_Reader::End || Result == Text_Reader::Line) {
-    return false;
-  }
-  Problem = Record_Problem();
-  Problem.Kind = Problem.Stops_As =
-      Result == Text_Reader::Nul_Byte ? Nul_Byte_Met : Read_Error;
-  Problem.Line = romforge_cfg.Line_Number + 1;
-  Problem.Out_Of_Memory = romforge_cfg.Reader.Out_Of_Memory();
-  return true;
-}
-
 // Names, in the check's words, why the lines from First to Last of the database
 // Name could not be read as a record where the batch run reads them out of
 // step: it pairs them again from the top. Problem is left as it is where the
@@ -86,9 +71,11 @@ void Name_Cause(const char* Name, unsigned long First, unsigned long Last,
       unsigned long Number = Placed[Index].Line.Number;
       if (Placed[Index].Role == Placement::Out_Of_Step && Number >= First &&
           Number <= Last) {
-        Problem_Kind Stops_As = Problem.Stops_As;
+        Record_Problem Met = std::move(Problem);
         Problem = Step_Problem(Placed[Index]);
-        Problem.Stops_As = Stops_As;
+        Problem.Stops_As = Met.Stops_As;
+        Problem.Stops_Line = Met.Stops_Line;
+        Problem.Field = Met.Field;
         return true;
       }
     }
@@ -162,6 +149,19 @@ bool Open_Database(Cart_Database& romforge_cfg) {
          !romforge_cfg.Reader.Not_Found() || Is_Directory(romforge_cfg.Name);
 }
 
+bool Line_Problem(const Cart_Database& romforge_cfg, Text_Reader::Result Result,
+                  Record_Problem& Problem) {
+  if (Result == Text_Reader::End || Result == Text_Reader::Line) {
+    return false;
+  }
+  Problem = Record_Problem();
+  Problem.Kind = Problem.Stops_As =
+      Result == Text_Reader::Nul_Byte ? Nul_Byte_Met : Read_Error;
+  Problem.Line = Problem.Stops_Line = romforge_cfg.Line_Number + 1;
+  Problem.Out_Of_Memory = romforge_cfg.Reader.Out_Of_Memory();
+  return true;
+}
+
 bool Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
                    Cart_Database& romforge_cfg, Record_Problem& Problem) {
   const unsigned long Record_Line = romforge_cfg.Line_Number;
@@ -179,7 +179,7 @@ bool Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
       }
       Problem = Record_Problem();
       Problem.Kind = Problem.Stops_As = No_Second_Line;
-      Problem.Line = Problem.Record_Line = Record_Line;
+      Problem.Line = Problem.Stops_Line = Problem.Record_Line = Record_Line;
       Read = false;
     } else if (Is_Line_Of_Data(CurrentLine)) {
       Line = {CurrentLine, romforge_cfg.Line_Number,
@@ -193,7 +193,8 @@ bool Retrieve_Data(std::string_view CurrentLine, ConfigDataStruct& ConfigData,
       }
     }
   }
-  if (Problem.Kind == Missing_Field || Problem.Kind == No_Second_Line) {
+  if (Problem.Kind == Missing_Field || Problem.Kind == No_Second_Line ||
+      Problem.Kind == Value_Too_Long) {
     Name_Cause(romforge_cfg.Name, Record_Line, romforge_cfg.Line_Number, Problem);
   }
   return false;

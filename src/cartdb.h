@@ -70,6 +70,12 @@ inline Text_Reader::Result Next_Database_Line(Cart_Database& romforge_cfg,
   return Result;
 }
 
+// The problem of what the reader met in place of a line, Result: a read error
+// or a NUL byte, which would otherwise cut a value short unseen; false at the
+// end of the data.
+bool Line_Problem(const Cart_Database& romforge_cfg, Text_Reader::Result Result,
+                  Record_Problem& Problem);
+
 // Fills the record from the record whose first line is CurrentLine, the line
 // last read, reading its second line from the database; false, with the
 // problem, where the record cannot be read as it stands.

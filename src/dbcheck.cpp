@@ -64,10 +64,7 @@ unsigned long Walk(Cart_Database& romforge_cfg, Check_Report& Report) {
     Judge_Placed(Placed[Index], Written, Report);
   }
   Record_Problem Problem;
-  if (Got != Text_Reader::End) {
-    Problem.Kind = Got == Text_Reader::Nul_Byte ? Nul_Byte_Met : Read_Error;
-    Problem.Line = romforge_cfg.Line_Number + 1;
-    Problem.Out_Of_Memory = romforge_cfg.Reader.Out_Of_Memory();
+  if (Line_Problem(romforge_cfg, Got, Problem)) {
     if (romforge_cfg.Line_Number == 0 && Problem.Kind == Read_Error) {
       End_On_Problem(romforge_cfg.Name, Problem);
     }
@@ -108,9 +105,7 @@ int Check_Database(const char* Name) {
     std::fprintf(stderr, "romforge: not enough memory to check line %lu of %s\n",
                  romforge_cfg.Line_Number, Name);
     Record_Problem Problem;
-    Problem.Kind = Read_Error;
-    Problem.Line = romforge_cfg.Line_Number + 1;
-    Problem.Out_Of_Memory = romforge_cfg.Reader.Out_Of_Memory();
+    Line_Problem(romforge_cfg, Text_Reader::Error, Problem);
     End_On_Problem(Name, Problem);
   }
   Report.Add_Summary(Records);

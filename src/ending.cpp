@@ -25,14 +25,14 @@ void End_On_Problem(const char* Name, const Record_Problem& Problem) {
     case Value_Too_Long:
       Fatal("Error: %.*s in line %lu of ROMFORGE.CFG is longer than %d characters!",
             static_cast<int>(Fields[Problem.Field].Key.size()),
-            Fields[Problem.Field].Key.data(), Problem.Line,
+            Fields[Problem.Field].Key.data(), Problem.Stops_Line,
             static_cast<int>(Fields[Problem.Field].Size - 1));
     case Path_In_Image:
       Fatal("\nYou must not specify any kind of path with the filename.\n");
     case No_Second_Line:
       Fatal("Error: End of ROMFORGE.CFG file reached prematurely!");
     case Nul_Byte_Met:
-      Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!", Problem.Line);
+      Fatal("Error: Line %lu of ROMFORGE.CFG holds a NUL byte!", Problem.Stops_Line);
     default:
       Fatal("Error: Unexpected end of line!");
   }

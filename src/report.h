@@ -136,9 +136,11 @@ struct Record_Problem {
   bool Out_Of_Memory = false;  // Read_Error: a line too long for the memory available
   // The image of the record passed over, where its first line names one.
   std::string Image;
-  // What the batch run meets at the problem, for the message that ends a run
-  // that stops there: Kind, unless lines out of step explain it.
+  // What the batch run meets at the problem, and on which line, for the
+  // message that ends a run that stops there: Kind and Line, unless lines out
+  // of step explain it.
   Problem_Kind Stops_As = Missing_Field;
+  unsigned long Stops_Line = 0;
 };
 
 // The problem Kind of field Index, its value Value, at Column of line Line.
@@ -147,7 +149,7 @@ inline Record_Problem Field_Problem(Problem_Kind Kind, unsigned long Line,
                                     std::string_view Value = {}) {
   Record_Problem Problem;
   Problem.Kind = Problem.Stops_As = Kind;
-  Problem.Line = Line;
+  Problem.Line = Problem.Stops_Line = Line;
   Problem.Column = Column;
   Problem.Field = Index;
   Problem.Value.assign(Value);

@@ -703,6 +703,85 @@ def rerun_cases():
     ]
 
 
+# A database with one record of each problem a walk passes over, between good
+# records: an overlong name, a missing field, a commented-out second line and a
+# path in an image.
+LONG_NAME = ("The Very Long Name of a Cartridge That Runs On Past What Its Field Holds "
+             "(1983) (Maker)")
+BAD = db("ONE.BIN;One;", SECOND,
+         "LONG.BIN;" + LONG_NAME + ";", SECOND,
+         "TWO.BIN;Two;", SECOND,
+         "MISS.BIN;Miss;", SECOND[:-2],
+         "THREE.BIN;Three;", SECOND,
+         "CUT.BIN;Cut;", "# " + SECOND,
+         "FOUR.BIN;Four;", SECOND,
+         "sub/PATH.BIN;Path;", SECOND,
+         "FIVE.BIN;Five;", SECOND)
+BAD_GOOD = ("ONE", "TWO", "THREE", "FOUR", "FIVE")
+BAD_ERR = (too_long(3, "Cartridge.Name", LONG_NAME, 79) +
+           MISSING_ON(8, "Timer.Adjustment") +
+           record_error(13, "the record at line 11 has no second line: line 12" + UNCOMMENT
+                        + AS_SECOND) +
+           record_error(15, 'Cartridge.Image "sub/PATH.BIN" holds a path'))
+
+
+def passing_over_cases():
+    """The reruns and the scan tell each bad record and go on past it; -a and
+    the lookup stop where the batch run stops, naming the cause as the check
+    does."""
+    files = {"ROMFORGE.CFG": BAD}
+    written = {name + ".VCS": vcs(name=name.title(), image=name + ".BIN")
+               for name in BAD_GOOD}
+    tail = ", 4 passed over for an error of the database"
+    made = b"".join(created(name + ".VCS") for name in BAD_GOOD)
+    would = b"".join(b"\nVCS file '%s.VCS' would be created.\n" % name.encode()
+                     for name in BAD_GOOD)
+    images = {name + ".bin": rom(4096) for name in BAD_GOOD + ("LONG", "MISS", "NEW")}
+    return [
+        Case("--new passes over each bad record", ["--new"],
+             made + f"\nVCS files: 5 created, 0 kept{tail}.\n".encode(), 1,
+             files=files, writes=written, stderr=BAD_ERR),
+        Case("--update passes over each bad record", ["--update"],
+             made + f"\nVCS files: 5 created, 0 replaced, 0 unchanged{tail}.\n".encode(), 1,
+             files=files, writes=written, stderr=BAD_ERR),
+        Case("--dry-run passes over each bad record", ["--dry-run"],
+             would + f"\nVCS files: 5 to create, 0 to replace, 0 unchanged{tail}; nothing "
+             "was written.\n".encode(), 1, files=files, stderr=BAD_ERR),
+        Case("--scan passes over each bad record, and gives its image no second one",
+             ["--scan"], scan_record("NEW.bin", 4096, ": type 4K", "4K"), 1,
+             files={**files, **images}, stderr=BAD_ERR, native_eol=True),
+        Case("-a stops at the first bad record", ["-a"],
+             created("ONE.VCS") + longer("Cartridge.Name", 3, 79), 1, files=files,
+             writes={"ONE.VCS": written["ONE.VCS"]},
+             stderr=too_long(3, "Cartridge.Name", LONG_NAME, 79)),
+        Case("-a names the commented-out second line it stops at", ["-a"],
+             created("THREE.VCS") + longer("Cartridge.Type", 5, 5), 1,
+             files={"ROMFORGE.CFG": db("THREE.BIN;Three;", SECOND, "CUT.BIN;Cut;",
+                                       "# " + SECOND, "FOUR.BIN;Four;", SECOND)},
+             writes={"THREE.VCS": written["THREE.VCS"]},
+             stderr=record_error(5, "the record at line 3 has no second line: line 4" +
+                                 UNCOMMENT + AS_SECOND)),
+        Case("-a names the stray line it stops at", ["-a"], created("ONE.VCS") + EOL, 1,
+             files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "stray", "TWO.BIN;Two;",
+                                       SECOND)},
+             writes={"ONE.VCS": written["ONE.VCS"]},
+             stderr=record_error(3, STRAY + "the first line of a record" + OUT_OF_STEP)),
+        Case("-a names a record cut off by the end with its second line commented out",
+             ["-a"], created("ONE.VCS") + PREMATURE, 1,
+             files={"ROMFORGE.CFG": db("ONE.BIN;One;", SECOND, "CUT.BIN;Cut;",
+                                       "# " + SECOND)},
+             writes={"ONE.VCS": written["ONE.VCS"]},
+             stderr=record_error(3, "the record has no second line before the end of "
+                                 "ROMFORGE.CFG: line 4" + UNCOMMENT)),
+        Case("a lookup names the second line it reads out of step", ["CUT"],
+             longer("Cartridge.Type", 3, 5), 1,
+             files={"ROMFORGE.CFG": db("CUT.BIN;Cut;", "# " + SECOND, "FOUR.BIN;Four;",
+                                       SECOND)},
+             stderr=record_error(3, "the record at line 1 has no second line: line 2" +
+                                 UNCOMMENT + AS_SECOND)),
+    ]
+
+
 def option_cases():
     """A word that begins with -- is an option, never a ROM name by accident; nor
     is a long option given with one dash."""
@@ -1079,6 +1158,7 @@ CASES = [
     *check_cases(),
     *dotted_name_cases(),
     *rerun_cases(),
+    *passing_over_cases(),
     *option_cases(),
     *scan_cases(),
 
