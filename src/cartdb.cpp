@@ -117,10 +117,32 @@ bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
          Key.find(';') == std::string_view::npos;  // the field ends at the first one
 }
 
+// The lookup of the record whose image is Key: Defaults where there is none.
+Lookup Find_Record(std::string_view Key, ConfigDataStruct& ConfigData,
+                   Record_Problem& Problem) {
+  Cart_Database romforge_cfg;
+  if (!Open_Database(romforge_cfg)) {
+    return Lookup::No_Database;
+  }
+  std::string_view CurrentLine;
+  Text_Reader::Result Got;
+  while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
+    // Most lines fail the first test at their first letter.
+    if (First_Field_Is(CurrentLine, Key) && Is_Line_Of_Data(CurrentLine)) {
+      return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
+                 ? Lookup::Found
+                 : Lookup::Problem;
+    }
+  }
+  return Line_Problem(romforge_cfg, Got, Problem) ? Lookup::Problem : Lookup::Defaults;
+}
+
 }  // namespace
 
-void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData) {
-  const std::string BinFilename2 = BinFilename + ".BIN";
+void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData,
+                      std::string_view Image) {
+  const std::string BinFilename2 =
+      Image.empty() ? BinFilename + ".BIN" : std::string(Image);
   for (size_t Index = 0; Index < Field_Count; ++Index) {
     const Field_Facts& Field = Fields[Index];
     Copy_Text(Field_Text(ConfigData, Index), Field.Size,
@@ -139,7 +161,18 @@ bool Holds_Path(std::string_view filename) {
 }
 
 std::string_view Base_Name(std::string_view filename) {
-  return filename.substr(0, filename.rfind('.'));
+  size_t Dot = filename.rfind('.');
+  if (Dot == std::string_view::npos) {
+    return filename;
+  }
+  // A dot in the name itself ("Ms. Pac-Man", "(V2.09)") is followed by more
+  // than letters and digits: the name then has no extension.
+  for (char Letter : Without_Trailing_Spaces(filename.substr(Dot + 1))) {
+    if (!Is_Letter_Or_Digit(Letter)) {
+      return filename;
+    }
+  }
+  return filename.substr(0, Dot);
 }
 
 bool Open_Database(Cart_Database& romforge_cfg) {
@@ -310,25 +343,17 @@ Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
 }
 
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
-                       Record_Problem& Problem) {
-  Cart_Database romforge_cfg;
-  if (!Open_Database(romforge_cfg)) {
-    return Lookup::No_Database;
-  }
-  const std::string BinFilename2 = Lookup_Key(BinFilename);
-  std::string_view CurrentLine;
-  Text_Reader::Result Got;
-  while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
-    // Most lines fail the first test at their first letter.
-    if (First_Field_Is(CurrentLine, BinFilename2) && Is_Line_Of_Data(CurrentLine)) {
-      return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
-                 ? Lookup::Found
-                 : Lookup::Problem;
+                       Record_Problem& Problem, std::string_view Typed_Image) {
+  // A .a26 image named as typed has its own record first.
+  for (const std::string& Key : {std::string(Typed_Image), Lookup_Key(BinFilename)}) {
+    if (Key.empty()) {
+      continue;
+    }
+    Lookup Found = Find_Record(Key, ConfigData, Problem);
+    if (Found != Lookup::Defaults) {
+      return Found;
     }
   }
-  if (Line_Problem(romforge_cfg, Got, Problem)) {
-    return Lookup::Problem;
-  }
-  Init_Default_VCS(BinFilename, ConfigData);
+  Init_Default_VCS(BinFilename, ConfigData, Typed_Image);
   return Lookup::Defaults;
 }

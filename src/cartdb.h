@@ -24,11 +24,15 @@ struct Cart_Database {
   const char* Name = Database_Name;  // another for the check of a draft
 };
 
-// Fills the record with the defaults for the ROM base name BinFilename.
-void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData);
+// Fills the record with the defaults for the ROM base name BinFilename, whose
+// image is BinFilename.BIN unless Image names it.
+void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData,
+                      std::string_view Image = {});
 
 // The base name of a ROM file name: the name less its extension, the part from
-// its last dot on ("Mr. Do!.bin" gives "Mr. Do!", "GAME." gives "GAME").
+// its last dot on where that holds only letters and digits, less spaces at its
+// end ("Mr. Do!.bin" gives "Mr. Do!", "GAME." gives "GAME"); a name whose last
+// dot is followed by anything else has no extension ("Ms. Pac-Man (1982)").
 std::string_view Base_Name(std::string_view filename);
 
 // The extension of a ROM file name, with its dot: what Base_Name takes off.
@@ -51,10 +55,15 @@ inline std::string Image_Field_Key(std::string_view Image) {
   return Upper_Cased(Without_Trailing_Spaces(Image));
 }
 
+// Whether Name's extension is Wanted (".bin"), in any case.
+inline bool Has_Extension(std::string_view Name, std::string_view Wanted) {
+  return Equal_Ignoring_Case(Extension(Without_Trailing_Spaces(Name)), Wanted);
+}
+
 // Whether romforge NAME reaches a record of the image Image: its extension is
-// .bin in any case.
+// .bin or .a26, in any case.
 inline bool Lookup_Reaches(std::string_view Image) {
-  return Equal_Ignoring_Case(Extension(Without_Trailing_Spaces(Image)), ".bin");
+  return Has_Extension(Image, ".bin") || Has_Extension(Image, ".a26");
 }
 
 // Opens the database; false when there is none. One that is there but cannot be
@@ -132,8 +141,10 @@ enum class Lookup { Found, Defaults, No_Database, Problem };
 
 // Fills the record for the ROM base name BinFilename from the database
 // (Found), or with the defaults where the database has no record for it
-// (Defaults). No_Database and Problem leave the record as it may be.
+// (Defaults). A name typed with the extension .a26, Typed_Image, is looked for
+// first, and names the image of the defaults. No_Database and Problem leave the
+// record as it may be.
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
-                       Record_Problem& Problem);
+                       Record_Problem& Problem, std::string_view Typed_Image = {});
 
 #endif  // ROMFORGE_CARTDB_H_

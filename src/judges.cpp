@@ -148,9 +148,10 @@ void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
                    "hidden \".VCS\"");
   }
   if (!Lookup_Reaches(Image)) {
-    Report.Warning(Not_Found_By_Name, Number, Column, "Cartridge.Image ", Quoted{Image},
-                   " is not of the form NAME.bin: only romforge -a writes its "
-                   "property file");
+    Report.Warning(
+        Not_Found_By_Name, Number, Column, "Cartridge.Image ", Quoted{Image},
+        " is not of the form NAME.bin or NAME.a26: only romforge -a writes its "
+        "property file");
   }
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {

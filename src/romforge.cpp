@@ -246,8 +246,9 @@ void Refuse_Option(int argc, const char* const* argv) {
   Exit_Program(1);
 }
 
-// Whether a ROM name holds a dot of its own, not one before an extension: what
-// follows its last dot is no extension of one to four letters or digits.
+// Whether a ROM name may hold a dot of its own where it looks like one before
+// an extension: what follows its last dot is no extension of one to four
+// letters or digits, as a ROM image's is.
 bool Dot_In_Name(std::string_view Name) {
   std::string_view After = Extension(Name);
   if (After.empty()) {
@@ -340,8 +341,11 @@ int Romforge_Main(int argc, const char* const* argv) {
     Fatal("\nThe filename must not be longer than %d characters.\n",
           static_cast<int>(Max_Base_Name));
   }
+  // An .a26 image is found, and defaulted, by the name as typed.
+  const std::string_view Typed_Image =
+      Has_Extension(argv[1], ".a26") ? std::string_view(argv[1]) : std::string_view();
   Record_Problem Problem;
-  switch (Get_Config_Data(BinFilename, ConfigData, Problem)) {
+  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image)) {
     case Lookup::Found:
       break;
     case Lookup::Defaults:
@@ -351,8 +355,16 @@ int Romforge_Main(int argc, const char* const* argv) {
       std::printf(
           "\n         Please verify that cartridge Name, Image and Type are correct.\n");
       std::fflush(stdout);  // in its place before the lines on standard error
-      std::fprintf(stderr, "romforge: no record of ROMFORGE.CFG has the image \"%s\"\n",
-                   Lookup_Key(BinFilename).c_str());
+      if (Typed_Image.empty()) {
+        std::fprintf(stderr,
+                     "romforge: no record of ROMFORGE.CFG has the image \"%s\"\n",
+                     Lookup_Key(BinFilename).c_str());
+      } else {
+        std::fprintf(
+            stderr,
+            "romforge: no record of ROMFORGE.CFG has the image \"%s\" or \"%s\"\n",
+            argv[1], Lookup_Key(BinFilename).c_str());
+      }
       if (Dot_In_Name(argv[1])) {
         std::fprintf(
             stderr,

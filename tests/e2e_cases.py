@@ -228,7 +228,8 @@ def report(records, *problems):
         sum(p.kind == "warning" for p in problems), kinds)
 
 
-NOT_BY_NAME = "is not of the form NAME.bin: only romforge -a writes its property file"
+NOT_BY_NAME = ("is not of the form NAME.bin or NAME.a26: only romforge -a writes its "
+               "property file")
 MISSING = "is missing: the line ends before its semicolon"
 NOT_A_TYPE = "is not one of 2K, 4K, E0, E7, F6, F8, FE, F4SC, F6SC, F8SC, FASC"
 ENDS_IN_SPACE = "ends in a space, which is written into the property file"
@@ -242,7 +243,7 @@ EVERY_PROBLEM = db(
     "SPACE.bin ;Space ;",                                                   # 6
     " 4K ;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0; extra;",     # 7
     "game.bin;Again;", SECOND,                                              # 8, 9
-    "GAME.A26;A26;", SECOND,                                                # 10, 11
+    "GAME.ROM;A26;", SECOND,                                                # 10, 11
     "TWO.DOTS.BIN;Dots;", SECOND,                                           # 12, 13
     ".BIN;Hidden;", SECOND,                                                 # 14, 15
     "sub/PATH.BIN;Path;", SECOND,                                           # 16, 17
@@ -271,7 +272,7 @@ EVERY_PROBLEM_OUT = report(
     problem(7, "warning", 'the text after Timer.Adjustment is ignored: " extra;"', 59),
     problem(8, "warning", 'the record at line 2 writes the same property file "game.VCS"',
             1),
-    problem(10, "warning", 'Cartridge.Image "GAME.A26" ' + NOT_BY_NAME, 1),
+    problem(10, "warning", 'Cartridge.Image "GAME.ROM" ' + NOT_BY_NAME, 1),
     problem(10, "warning", 'the record at line 2 writes the same property file "GAME.VCS"',
             1),
     problem(14, "warning", 'Cartridge.Image ".BIN" has an empty base name: its property '
@@ -613,10 +614,22 @@ def dotted_name_cases():
         Case("the extension in any case", [ET + ".bin"], created(ET + ".VCS") + b"\n",
              files={"ROMFORGE.CFG": DOTTED_DB},
              writes={ET + ".VCS": vcs(name="E.T.", image=ET + ".BIN")}),
-        Case("a dotted name without its extension is cut at its last dot", [MR_DO],
-             WARN + created("Mr.VCS") + b"\n", files={"ROMFORGE.CFG": DOTTED_DB},
-             writes={"Mr.VCS": defaults("Mr")},
-             stderr=no_record("Mr.bin") + HINT % MR_DO.encode()),
+        Case("a dotted name without its extension finds its record", [MR_DO],
+             created(MR_DO + ".VCS") + b"\n", files={"ROMFORGE.CFG": DOTTED_DB},
+             writes={MR_DO + ".VCS": vcs(**mr_do)}),
+        *[Case(f"a name whose last dot starts no extension is its own base name: {name}",
+               [name], WARN + created(name + ".VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+               writes={name + ".VCS": defaults(name)}, stderr=no_record(name + ".bin"))
+          for name in ("Ms. Pac-Man (1982) (Atari) [!]", "Qb (V2.09) (PAL)")],
+        Case("a long extension is cut, and hinted at", ["GAME.TOOLONG"],
+             WARN + created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+             writes={"GAME.VCS": defaults("GAME")},
+             stderr=no_record("GAME.bin") + HINT % b"GAME.TOOLONG"),
+        Case("the batch takes a dotted image without an extension whole", ["-a"],
+             created("Ms. Pac-Man (1982).VCS") + DONE,
+             files={"ROMFORGE.CFG": db("Ms. Pac-Man (1982);Ms. Pac-Man;", SECOND)},
+             writes={"Ms. Pac-Man (1982).VCS": vcs(name="Ms. Pac-Man",
+                                                   image="Ms. Pac-Man (1982)")}),
         Case("an extension that is one is not hinted at", ["GAME.A.B"],
              WARN + created("GAME.A.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
              writes={"GAME.A.VCS": defaults("GAME.A")}, stderr=no_record("GAME.A.bin")),
@@ -636,10 +649,10 @@ def dotted_name_cases():
         Case("--check: a dotted image with .bin is reached by name", ["--check"],
              summary(3, 0, 0), files={"ROMFORGE.CFG": DOTTED_DB}),
         Case("--check: dotted images that write one file", ["--check"],
-             report(2, problem(3, "warning", 'Cartridge.Image "Mr. Do!.a26" ' + NOT_BY_NAME, 1),
+             report(2, problem(3, "warning", 'Cartridge.Image "Mr. Do!.rom" ' + NOT_BY_NAME, 1),
                     problem(3, "warning", 'the record at line 1 writes the same property file '
                             '"Mr. Do!.VCS"', 1)),
-             0, files={"ROMFORGE.CFG": db("mr. do!.bin;A;", SECOND, "Mr. Do!.a26;B;",
+             0, files={"ROMFORGE.CFG": db("mr. do!.bin;A;", SECOND, "Mr. Do!.rom;B;",
                                                SECOND)}),
     ]
 
@@ -1070,10 +1083,24 @@ CASES = [
          WARN + created("GA;ME.VCS") + b"\n",
          files={"ROMFORGE.CFG": db("GA;ME.BIN;Game;", GAME_SECOND)},
          writes={"GA;ME.VCS": defaults("GA;ME")}, stderr=no_record("GA;ME.bin")),
-    Case("a .A26 image is not found by name", ["GAME.A26"],
-         WARN + created("GAME.VCS") + b"\n",
-         files={"ROMFORGE.CFG": db("GAME.A26;Game;", GAME_SECOND)},
-         writes={"GAME.VCS": defaults("GAME")}, stderr=no_record("GAME.bin")),
+    Case("a .A26 image is found by name", ["GAME.A26"], created("GAME.VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("GAME.a26;Game;", GAME_SECOND)},
+         writes={"GAME.VCS": vcs(**dict(GAME_VALUES, image="GAME.a26"))}),
+    Case("a .a26 image has its own record before the .bin one", ["T & J [!].a26"],
+         created("T & J [!].VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("T & J [!].bin;Bin;", SECOND, "T & J [!].A26;A26;",
+                                   GAME_SECOND)},
+         writes={"T & J [!].VCS": vcs(**dict(GAME_VALUES, name="A26",
+                                              image="T & J [!].A26"))}),
+    Case("a .a26 image without its own record takes the .bin one", ["T & J [!].a26"],
+         created("T & J [!].VCS") + b"\n",
+         files={"ROMFORGE.CFG": db("T & J [!].bin;Bin;", SECOND)},
+         writes={"T & J [!].VCS": vcs(name="Bin", image="T & J [!].bin")}),
+    Case("a .a26 image without a record is defaulted as typed", ["T & J [!].a26"],
+         WARN + created("T & J [!].VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+         writes={"T & J [!].VCS": vcs(name="T & J [!].a26", image="T & J [!].a26")},
+         stderr=b'romforge: no record of ROMFORGE.CFG has the image "T & J [!].a26" or '
+         b'"T & J [!].bin"\n'),
     Case("the first of two records wins", ["GAME"], created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Other;", SECOND)},
          writes={"GAME.VCS": vcs(**GAME_VALUES)}),

@@ -874,7 +874,7 @@ def large_database():
             "g%d.bin;Again;" % block, SECOND,
             "\tT%d.BIN;Tab;" % block, "2K;50;38;250;0;160;B;B;Color;None;None;None;None;0;1;0;",
             "S%d.bin ;Space ;" % block, SECOND + " extra;",
-            "P%d.A26;A26;" % block, SECOND,
+            "P%d.ROM;A26;" % block, SECOND,
             "sub/X%d.BIN;Path;" % block, SECOND,
             "N%d.BIN;Short" % block, SECOND,
             "C%d.BIN;Cr\rInside;" % block, SECOND,
@@ -896,7 +896,7 @@ def large_database():
              len("S%d.bin ;" % block) + 1),
             (9, "warning", 'the text after Timer.Adjustment is ignored: " extra;"',
              len(SECOND) + 2),
-            (10, "warning", 'Cartridge.Image "P%d.A26" %s' % (block, NOT_BY_NAME), 1),
+            (10, "warning", 'Cartridge.Image "P%d.ROM" %s' % (block, NOT_BY_NAME), 1),
             (12, "error", 'Cartridge.Image "sub/X%d.BIN" holds a path' % block, 1),
             (14, "error", "Cartridge.Name " + MISSING, len("N%d.BIN;Short" % block) + 1)]
         if block:
