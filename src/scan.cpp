@@ -50,10 +50,13 @@ bool Is_Image_Name(std::string_view Name, bool& Bin) {
   return Bin || Equal_Ignoring_Case(Extension, ".a26");
 }
 
-// Why a record cannot name the image Name so that the database's reader gives
-// it back and the lookup's rule reaches it; empty when it can.
+}  // namespace
+
 std::string Unfit_For_A_Record(std::string_view Name) {
   const size_t Longest = Fields[Cartridge_Image].Size - 1;
+  if (Name.empty()) {
+    return "is empty, and a record's image field must name a file";
+  }
   if (Name.size() > Longest) {
     return "is longer than " + std::to_string(Longest) +
            " characters, the most a record's image field holds";
@@ -64,17 +67,27 @@ std::string Unfit_For_A_Record(std::string_view Name) {
   if (Name.find_first_of("\r\n\x1a") != std::string_view::npos) {
     return "holds a CR, an LF or a 0x1A byte, which no line of the database can hold";
   }
-  if (Name[0] == ' ') {
+  if (Name.front() == ' ') {
     return "begins with a space, which the database's reader drops before a field";
   }
-  if (Name[0] == '#') {
+  if (Name.back() == ' ') {
+    return "ends with a space, which the lookup drops from a record's image field";
+  }
+  if (Name.front() == '#') {
     return "begins with #, which would make the record's line a comment";
   }
   if (Holds_Path(Name)) {
-    return "holds a backslash, which romforge takes for a path";
+    char Mark = Name[Name.find_first_of(Path_Characters())];
+    return std::string("holds ") +
+           (Mark == '\\'  ? "a backslash"
+            : Mark == '/' ? "a slash"
+                          : "a colon") +
+           ", which romforge takes for a path";
   }
   return "";
 }
+
+namespace {
 
 // The records of the database, and those this run gives, as far as the scan
 // must know them.
