@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr size_t KiB = 1024;
 constexpr size_t Bank_Size = 4 * KiB;
 // An SC cartridge's extra RAM takes the first 256 addresses of every bank, so
@@ -45,9 +47,12 @@ bool Is_Image_Name(std::string_view Name, bool& Bin) {
   return Bin || Equal_Ignoring_Case(Extension(Name), ".a26");
 }
 
-// Why a record cannot name the image Name so that the database's reader gives
-// it back and the lookup's rule reaches it; empty when it can.
+}  // namespace
+
 std::string Unfit_For_A_Record(std::string_view Name) {
+  if (Name.empty()) {
+    return "is empty, and a record's image field must name a file";
+  }
   if (!Fits(Cartridge_Image, Name)) {
     return "is longer than " + std::to_string(Fields[Cartridge_Image].Size - 1) +
            " characters, the most a record's image field holds";
@@ -58,17 +63,27 @@ std::string Unfit_For_A_Record(std::string_view Name) {
   if (Name.find_first_of("\r\n\x1a") != std::string_view::npos) {
     return "holds a CR, an LF or a 0x1A byte, which no line of the database can hold";
   }
-  if (Name[0] == ' ') {
+  if (Name.front() == ' ') {
     return "begins with a space, which the database's reader drops before a field";
   }
-  if (Name[0] == '#') {
+  if (Name.back() == ' ') {
+    return "ends with a space, which the lookup drops from a record's image field";
+  }
+  if (Name.front() == '#') {
     return "begins with #, which would make the record's line a comment";
   }
   if (Holds_Path(Name)) {
-    return "holds a backslash, which romforge takes for a path";
+    char Mark = Name[Name.find_first_of(Path_Characters())];
+    return std::string("holds ") +
+           (Mark == '\\'  ? "a backslash"
+            : Mark == '/' ? "a slash"
+                          : "a colon") +
+           ", which romforge takes for a path";
   }
   return "";
 }
+
+namespace {
 
 // The records of the database, and those this run gives, as far as the scan
 // must know them.
@@ -209,11 +224,66 @@ void Judge(Image& Rom, size_t Place, const std::vector<Image>& Images,
   Known.Property_Files.First_Writer(Base, Known.Last_Line + 1 + Place);
 }
 
-// The guess of Type; Ram tells that the image's banks begin as extra RAM
-// leaves them, Doubt which other types an image of its size may be.
-Type_Guess Guessed(std::string_view Type, bool Ram, std::string_view Doubt = {}) {
-  std::string How =
-      Ram ? ", each 4 KiB bank led by 256 bytes of one value (extra RAM)" : "";
+// The byte sequences that tell an 8 KiB or a 16 KiB image's type from its
+// code: E0's and E7's are the reads and writes that switch their banks, FE's
+// are calls (JSR) of the code around which its banks switch. An 8 KiB image
+// that switches F8's banks at two places or more is no FE one, whatever else
+// it holds.
+constexpr std::string_view E0_Code[] = {
+    "\x8D\xE0\x1F"sv, "\x8D\xE0\x5F"sv, "\x8D\xE9\xFF"sv, "\x0C\xE0\x1F"sv,
+    "\xAD\xE0\x1F"sv, "\xAD\xE9\xFF"sv, "\xAD\xED\xFF"sv, "\xAD\xF3\xBF"sv};
+constexpr std::string_view FE_Code[] = {
+    "\x20\x00\xD0\xC6\xC5"sv, "\x20\xC3\xF8\xA5\x82"sv, "\xD0\xFB\x20\x73\xFE"sv,
+    "\x20\x00\xF0\x84\xD6"sv};
+constexpr std::string_view F8_Switches[] = {"\x8D\xF9\x1F"sv, "\x8D\xF9\xFF"sv};
+constexpr std::string_view E7_Code[] = {
+    "\xAD\xE2\xFF"sv, "\xAD\xE5\xFF"sv, "\xAD\xE5\x1F"sv, "\xAD\xE7\x1F"sv,
+    "\x0C\xE7\x1F"sv, "\x8D\xE7\xFF"sv, "\x8D\xE7\x1F"sv};
+
+// The first of Sequences that Image holds anywhere; empty when it holds none.
+template <size_t Count>
+std::string_view First_Held(std::string_view Image,
+                            const std::string_view (&Sequences)[Count]) {
+  for (std::string_view Sequence : Sequences) {
+    if (Image.find(Sequence) != std::string_view::npos) {
+      return Sequence;
+    }
+  }
+  return {};
+}
+
+// Whether Image holds Sequence at two places or more.
+bool Held_Twice(std::string_view Image, std::string_view Sequence) {
+  size_t First = Image.find(Sequence);
+  return First != std::string_view::npos &&
+         Image.find(Sequence, First + 1) != std::string_view::npos;
+}
+
+// Bytes as the comment shows them: "8D E0 1F".
+std::string Hex_Bytes(std::string_view Bytes) {
+  const char* Hex = "0123456789ABCDEF";
+  std::string Text;
+  for (char Letter : Bytes) {
+    auto Byte = static_cast<unsigned char>(Letter);
+    Text += Text.empty() ? "" : " ";
+    Text += Hex[Byte >> 4];
+    Text += Hex[Byte & 0xF];
+  }
+  return Text;
+}
+
+// ", holding 8D E0 1F, as E0 code does", for the comment.
+std::string Holding(std::string_view Sequence, std::string_view Type) {
+  return ", holding " + Hex_Bytes(Sequence) + ", as " + std::string(Type) +
+         " code does";
+}
+
+// The guess of Type; Because tells what of the image's bytes decided it, after
+// its size (nothing where the size alone did), Doubt which other types an image
+// of its size may be.
+Type_Guess Guessed(std::string_view Type, std::string_view Because,
+                   std::string_view Doubt = {}) {
+  std::string How(Because);
   How += ": type ";
   How += Type;
   if (!Doubt.empty()) {
@@ -221,6 +291,35 @@ Type_Guess Guessed(std::string_view Type, bool Ram, std::string_view Doubt = {})
     How += Doubt;
   }
   return {Type, How, !Doubt.empty()};
+}
+
+constexpr std::string_view Extra_Ram =
+    ", each 4 KiB bank led by 256 bytes of one value (extra RAM)";
+
+// The type of an 8 KiB image without extra RAM, read from its code.
+Type_Guess Eight_KiB_Type(std::string_view Image) {
+  std::string_view E0 = First_Held(Image, E0_Code);
+  if (!E0.empty()) {
+    return Guessed("E0", Holding(E0, "E0"));
+  }
+  std::string_view FE = First_Held(Image, FE_Code);
+  if (FE.empty()) {
+    return Guessed("F8", ", holding none of the bytes of E0 or FE code");
+  }
+  for (std::string_view Switch : F8_Switches) {
+    if (Held_Twice(Image, Switch)) {
+      return Guessed("F8", Holding(FE, "FE") + ", but " + Hex_Bytes(Switch) +
+                               " at two places or more, as F8 code has it");
+    }
+  }
+  return Guessed("FE", Holding(FE, "FE"));
+}
+
+// The type of a 16 KiB image without extra RAM, read from its code.
+Type_Guess Sixteen_KiB_Type(std::string_view Image) {
+  std::string_view E7 = First_Held(Image, E7_Code);
+  return E7.empty() ? Guessed("F6", ", holding none of the bytes of E7 code")
+                    : Guessed("E7", Holding(E7, "E7"));
 }
 
 // The record of an image, as the database holds it.
@@ -240,26 +339,25 @@ void Add_Record_Text(const Image& Rom, std::string_view Eol, std::string& Out) {
 }  // namespace
 
 Type_Guess Guess_Type(std::string_view Image) {
-  constexpr std::string_view Sixteen = "a 16 KiB image may also be E7";
   switch (Image.size()) {
     case 2 * KiB:
-      return Guessed("2K", false);
+      return Guessed("2K", "");
     case 4 * KiB:
-      return Guessed("4K", false);
+      return Guessed("4K", "");
     case 8 * KiB:
-      return Banks_Led_By_Ram(Image)
-                 ? Guessed("F8SC", true)
-                 : Guessed("F8", false, "an 8 KiB image may also be E0 or FE");
+      return Banks_Led_By_Ram(Image) ? Guessed("F8SC", Extra_Ram)
+                                     : Eight_KiB_Type(Image);
     case 12 * KiB:
-      return Guessed("FASC", false);
+      return Guessed("FASC", "");
     case 16 * KiB:
-      return Banks_Led_By_Ram(Image) ? Guessed("F6SC", true, Sixteen)
-                                     : Guessed("F6", false, Sixteen);
+      return Banks_Led_By_Ram(Image)
+                 ? Guessed("F6SC", Extra_Ram, "a 16 KiB image may also be E7")
+                 : Sixteen_KiB_Type(Image);
     case 32 * KiB:
       return Banks_Led_By_Ram(Image)
-                 ? Guessed("F4SC", true)
+                 ? Guessed("F4SC", Extra_Ram)
                  : Guessed(
-                       "F4SC", false,
+                       "F4SC", "",
                        "its banks lack the repeated bytes of extra RAM, and F4SC is "
                        "only the one 32 KiB type the property file names");
     default: {

@@ -16,6 +16,11 @@ struct Type_Guess {
 // The cartridge type of the ROM image whose bytes are Image.
 Type_Guess Guess_Type(std::string_view Image);
 
+// Why a record cannot name the image Name so that the database's reader gives
+// it back and the lookup's rule reaches it, in words that follow the name
+// ("holds a semicolon, ..."); empty when it can.
+std::string Unfit_For_A_Record(std::string_view Name);
+
 // Prints to standard output a record for every image of the current folder that
 // no record of the database reaches, and names on standard error what it cannot
 // give a record and the records whose image is not there; returns the exit

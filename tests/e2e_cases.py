@@ -900,11 +900,10 @@ def left_out(name, why):
 SIZES = [
     ("a 2K.bin", 2048, False, "2K", ": type 2K"),
     ("B 4K.BIN", 4096, True, "4K", ": type 4K"),
-    ("b 8K.bin", 8192, False, "F8",
-     ": type F8, unsure: an 8 KiB image may also be E0 or FE"),
+    ("b 8K.bin", 8192, False, "F8", ", holding none of the bytes of E0 or FE code: type F8"),
     ("C 8K RAM.bin", 8192, True, "F8SC", RAM + ": type F8SC"),
     ("d 12K.a26", 12288, False, "FASC", ": type FASC"),
-    ("e 16K.bin", 16384, False, "F6", ": type F6, unsure: a 16 KiB image may also be E7"),
+    ("e 16K.bin", 16384, False, "F6", ", holding none of the bytes of E7 code: type F6"),
     ("E 16K RAM.bin", 16384, True, "F6SC",
      RAM + ": type F6SC, unsure: a 16 KiB image may also be E7"),
     ("f 32K.bin", 32768, False, "F4SC",
@@ -915,10 +914,30 @@ SIZES = [
     ("h empty.bin", 0, False, "2K", BY_HAND),
     ("i 64K.bin", 65536, True, "2K", BY_HAND),
 ]
+
+
+def with_code(size, at, code):
+    """An image as rom(size) makes it, with the bytes code written at at."""
+    data = rom(size)
+    return data[:at] + code + data[at + len(code):]
+
+
+# 8 KiB and 16 KiB images whose code tells their type.
+CODE = [
+    ("b 8K E0.bin", with_code(8192, 1000, b"\x8d\xe0\x1f"), "E0",
+     ", holding 8D E0 1F, as E0 code does: type E0"),
+    ("b 8K FE.bin", with_code(8192, 5000, b"\x20\x00\xd0\xc6\xc5"), "FE",
+     ", holding 20 00 D0 C6 C5, as FE code does: type FE"),
+    ("e 16K E7.bin", with_code(16384, 9000, b"\xad\xe2\xff"), "E7",
+     ", holding AD E2 FF, as E7 code does: type E7"),
+]
 TOO_LARGE = "is larger than 64 KiB, so not a cartridge image"
 SIZE_FILES = {name: rom(size, ram) for name, size, ram, _, _ in SIZES}
-SIZE_OUT = b"".join(scan_record(name, size, how, type) for name, size, _, type, how in
-                    sorted(SIZES, key=lambda row: by_check_order_key(row[0])))
+SIZE_FILES.update({name: image for name, image, _, _ in CODE})
+SIZE_OUT = b"".join(scan_record(name, size, how, type) for name, size, type, how in
+                    sorted([(name, size, type, how) for name, size, _, type, how in SIZES] +
+                           [(name, len(image), type, how) for name, image, type, how in CODE],
+                           key=lambda row: by_check_order_key(row[0])))
 ORDINARY = dict(SIZE_FILES, **{"j large.bin": rom(65537)})
 
 # Names as collections name their files, and names that a record cannot hold.

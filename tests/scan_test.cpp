@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fields.h"
 
@@ -30,11 +32,11 @@ TEST(GuessType, BySizeAndByTheBytesOfExtraRam) {
   } Cases[] = {
       {2048, 0, "2K", false},      {2048, 256, "2K", false},
       {4096, 0, "4K", false},      {4096, 256, "4K", false},
-      {8192, 0, "F8", true},       {8192, 256, "F8SC", false},
-      {8192, 255, "F8", true},     {8192, 4096, "F8SC", false},
+      {8192, 0, "F8", false},      {8192, 256, "F8SC", false},
+      {8192, 255, "F8", false},    {8192, 4096, "F8SC", false},
       {12288, 0, "FASC", false},   {12288, 512, "FASC", false},
-      {16384, 0, "F6", true},      {16384, 256, "F6SC", true},
-      {16384, 255, "F6", true},    {32768, 0, "F4SC", true},
+      {16384, 0, "F6", false},     {16384, 256, "F6SC", true},
+      {16384, 255, "F6", false},   {32768, 0, "F4SC", true},
       {32768, 256, "F4SC", false}, {32768, 255, "F4SC", true},
       {0, 0, "2K", true},          {2047, 0, "2K", true},
       {4097, 256, "2K", true},     {6144, 256, "2K", true},
@@ -52,6 +54,82 @@ TEST(GuessType, BySizeAndByTheBytesOfExtraRam) {
               std::string(Case.Type).find("SC") != std::string::npos &&
                   Case.Ram >= 256 && Case.Size != 12288)
         << Guess.How;
+  }
+}
+
+TEST(GuessType, The8And16KiBTypesReadFromTheCode) {
+  using namespace std::string_literals;
+  const std::string Fe = "\x20\x00\xD0\xC6\xC5"s;
+  const std::string Sta_1ff9 = "\x8D\xF9\x1F"s;
+  const std::string Sta_fff9 = "\x8D\xF9\xFF"s;
+  const struct {
+    size_t Size;
+    size_t Ram;
+    std::vector<std::pair<size_t, std::string>> Placed;  // where, what
+    const char* Type;
+    const char* Says;  // in the comment
+  } Cases[] = {
+      // Every sequence of each type, where no other stands.
+      {8192, 0, {{1000, "\x8D\xE0\x1F"s}}, "E0", "holding 8D E0 1F, as E0 code"},
+      {8192, 0, {{1000, "\x8D\xE0\x5F"s}}, "E0", "8D E0 5F"},
+      {8192, 0, {{1000, "\x8D\xE9\xFF"s}}, "E0", "8D E9 FF"},
+      {8192, 0, {{1000, "\x0C\xE0\x1F"s}}, "E0", "0C E0 1F"},
+      {8192, 0, {{1000, "\xAD\xE0\x1F"s}}, "E0", "AD E0 1F"},
+      {8192, 0, {{1000, "\xAD\xE9\xFF"s}}, "E0", "AD E9 FF"},
+      {8192, 0, {{1000, "\xAD\xED\xFF"s}}, "E0", "AD ED FF"},
+      {8192, 0, {{1000, "\xAD\xF3\xBF"s}}, "E0", "AD F3 BF"},
+      {8192, 0, {{5000, Fe}}, "FE", "holding 20 00 D0 C6 C5, as FE code"},
+      {8192, 0, {{5000, "\x20\xC3\xF8\xA5\x82"s}}, "FE", "20 C3 F8 A5 82"},
+      {8192, 0, {{5000, "\xD0\xFB\x20\x73\xFE"s}}, "FE", "D0 FB 20 73 FE"},
+      {8192, 0, {{5000, "\x20\x00\xF0\x84\xD6"s}}, "FE", "20 00 F0 84 D6"},
+      {16384, 0, {{9000, "\xAD\xE2\xFF"s}}, "E7", "holding AD E2 FF, as E7 code"},
+      {16384, 0, {{9000, "\xAD\xE5\xFF"s}}, "E7", "AD E5 FF"},
+      {16384, 0, {{9000, "\xAD\xE5\x1F"s}}, "E7", "AD E5 1F"},
+      {16384, 0, {{9000, "\xAD\xE7\x1F"s}}, "E7", "AD E7 1F"},
+      {16384, 0, {{9000, "\x0C\xE7\x1F"s}}, "E7", "0C E7 1F"},
+      {16384, 0, {{9000, "\x8D\xE7\xFF"s}}, "E7", "8D E7 FF"},
+      {16384, 0, {{9000, "\x8D\xE7\x1F"s}}, "E7", "8D E7 1F"},
+      // A sequence counts wherever it stands, up to the image's last byte; one
+      // cut off by the image's end is none.
+      {8192, 0, {{0, "\x8D\xE0\x1F"s}}, "E0", "8D E0 1F"},
+      {8192, 0, {{8189, "\x8D\xE0\x1F"s}}, "E0", "8D E0 1F"},
+      {8192, 0, {{8187, Fe}}, "FE", "20 00 D0 C6 C5"},
+      {16384, 0, {{16381, "\x8D\xE7\x1F"s}}, "E7", "8D E7 1F"},
+      {8192, 0, {{8190, "\x8D\xE0"s}}, "F8", "none of the bytes of E0 or FE code"},
+      // E0 before FE; F8's bank switch at two places rules FE out, each switch
+      // counted on its own.
+      {8192, 0, {{100, "\x8D\xE0\x1F"s}, {5000, Fe}}, "E0", "8D E0 1F"},
+      {8192, 0, {{5000, Fe}, {100, Sta_1ff9}}, "FE", "20 00 D0 C6 C5"},
+      {8192, 0, {{5000, Fe}, {100, Sta_1ff9}, {200, Sta_fff9}}, "FE", "20 00 D0 C6 C5"},
+      {8192,
+       0,
+       {{5000, Fe}, {100, Sta_1ff9}, {200, Sta_1ff9}},
+       "F8",
+       "holding 20 00 D0 C6 C5, as FE code does, but 8D F9 1F at two places"},
+      {8192,
+       0,
+       {{5000, Fe}, {100, Sta_fff9}, {8189, Sta_fff9}},
+       "F8",
+       "8D F9 FF at two places"},
+      // One size's sequences say nothing of the other size's type.
+      {8192, 0, {{1000, "\xAD\xE2\xFF"s}}, "F8", "none of the bytes of E0 or FE code"},
+      {16384, 0, {{1000, "\x8D\xE0\x1F"s}}, "F6", "none of the bytes of E7 code"},
+      {16384, 0, {{1000, Fe}}, "F6", "none of the bytes of E7 code"},
+      // Extra RAM decides first.
+      {8192, 256, {{1000, "\x8D\xE0\x1F"s}}, "F8SC", "extra RAM"},
+      {8192, 256, {{1000, Fe}}, "F8SC", "extra RAM"},
+      {16384, 256, {{9000, "\xAD\xE2\xFF"s}}, "F6SC", "extra RAM"},
+  };
+  for (const auto& Case : Cases) {
+    std::string Image = Image_Of(Case.Size, Case.Ram);
+    for (const auto& [At, Bytes] : Case.Placed) {
+      Image.replace(At, Bytes.size(), Bytes);
+    }
+    ASSERT_EQ(Image.size(), Case.Size);
+    Type_Guess Guess = Guess_Type(Image);
+    SCOPED_TRACE(std::to_string(Case.Size) + " bytes, " + Case.Says);
+    EXPECT_EQ(Guess.Type, Case.Type);
+    EXPECT_NE(Guess.How.find(Case.Says), std::string::npos) << Guess.How;
   }
 }
 
