@@ -23,6 +23,7 @@
 
 #include "dostext.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace {
 
@@ -518,56 +519,6 @@ locale_t Unicode_Locale() {
                               : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
   }();
   return Locale;
-}
-
-// Reads the UTF-8 character at Index of Text into Character and moves past it;
-// false where the bytes there are not one: a stray or missing continuation
-// byte, an overlong form, a surrogate, or beyond U+10FFFF.
-bool Decode_Utf8(std::string_view Text, size_t& Index, char32_t& Character) {
-  auto Byte = [Text](size_t At) { return static_cast<unsigned char>(Text[At]); };
-  unsigned char Lead = Byte(Index);
-  size_t Length = Lead < 0x80                    ? 1
-                  : Lead >= 0xC2 && Lead <= 0xDF ? 2
-                  : Lead >= 0xE0 && Lead <= 0xEF ? 3
-                  : Lead >= 0xF0 && Lead <= 0xF4 ? 4
-                                                 : 0;
-  if (Length == 0 || Text.size() - Index < Length) {
-    return false;
-  }
-  char32_t Value = Length == 1 ? Lead : Lead & (0x7F >> Length);
-  for (size_t Next = Index + 1; Next < Index + Length; ++Next) {
-    if ((Byte(Next) & 0xC0) != 0x80) {
-      return false;
-    }
-    Value = Value << 6 | (Byte(Next) & 0x3F);
-  }
-  constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Value < Least[Length] || Value > 0x10FFFF ||
-      (Value >= 0xD800 && Value <= 0xDFFF)) {
-    return false;
-  }
-  Character = Value;
-  Index += Length;
-  return true;
-}
-
-void Encode_Utf8(char32_t Character, std::string& Text) {
-  auto Add = [&Text](char32_t Byte) { Text += static_cast<char>(Byte); };
-  if (Character < 0x80) {
-    Add(Character);
-  } else if (Character < 0x800) {
-    Add(0xC0 | Character >> 6);
-    Add(0x80 | (Character & 0x3F));
-  } else if (Character < 0x10000) {
-    Add(0xE0 | Character >> 12);
-    Add(0x80 | (Character >> 6 & 0x3F));
-    Add(0x80 | (Character & 0x3F));
-  } else {
-    Add(0xF0 | Character >> 18);
-    Add(0x80 | (Character >> 12 & 0x3F));
-    Add(0x80 | (Character >> 6 & 0x3F));
-    Add(0x80 | (Character & 0x3F));
-  }
 }
 
 }  // namespace
