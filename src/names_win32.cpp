@@ -10,36 +10,28 @@
 
 #include "dostext.h"
 #include "platform.h"
+#include "utf8.h"
 
 std::string_view Path_Characters() {
   return "/\\:";
 }
 
 std::string File_Name_Key(std::string_view Name) {
+  std::u16string Name16;
+  if (!Utf16_Of_Utf8(Name, Name16) || Name16.empty()) {  // not UTF-8, or empty
+    return Upper_Cased(Name);
+  }
   // The upper case by which Windows compares names when it ignores case (the
   // ordinal comparison's): the invariant mapping of each letter, never a
   // language's.
-  const int Size = static_cast<int>(Name.size());
-  int Wide_Length = Name.empty() ? 0
-                                 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
-                                                       Name.data(), Size, nullptr, 0);
-  std::wstring Wide(static_cast<size_t>(Wide_Length), L'\0');
+  const std::wstring Wide(Name16.begin(), Name16.end());
   std::wstring Upper(Wide.size(), L'\0');
-  bool Folded =
-      Wide_Length > 0 &&
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Name.data(), Size, Wide.data(),
-                          Wide_Length) == Wide_Length &&
-      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Wide.data(), Wide_Length,
-                    Upper.data(), Wide_Length, nullptr, nullptr, 0) == Wide_Length;
-  if (!Folded) {  // not UTF-8, or empty
+  const int Length = static_cast<int>(Wide.size());
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Wide.data(), Length,
+                    Upper.data(), Length, nullptr, nullptr, 0) != Length) {
     return Upper_Cased(Name);
   }
-  int Length = WideCharToMultiByte(CP_UTF8, 0, Upper.data(), Wide_Length, nullptr, 0,
-                                   nullptr, nullptr);
-  std::string Key(static_cast<size_t>(Length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Upper.data(), Wide_Length, Key.data(), Length,
-                      nullptr, nullptr);
-  return Key;
+  return Utf8_Of_Utf16(std::u16string(Upper.begin(), Upper.end()));
 }
 
 bool Is_Directory(const char* Name) {
@@ -70,24 +62,20 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
     Entry.Regular = (Found.dwFileAttributes &
                      (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     BOOL Lost = FALSE;
-    int Length =
-        WideCharToMultiByte(CP_ACP, Utf8 ? 0 : WC_NO_BEST_FIT_CHARS, Found.cFileName,
-                            -1, nullptr, 0, nullptr, Utf8 ? nullptr : &Lost);
-    UINT Page = CP_ACP;
-    if (Length <= 0 || Lost) {
-      Entry.Spelled = false;
-      Page = CP_UTF8;
-      Length = WideCharToMultiByte(CP_UTF8, 0, Found.cFileName, -1, nullptr, 0, nullptr,
-                                   nullptr);
-    }
-    if (Length > 0) {
+    const UINT Flags = Utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int Length = WideCharToMultiByte(CP_ACP, Flags, Found.cFileName, -1, nullptr, 0,
+                                     nullptr, Utf8 ? nullptr : &Lost);
+    if (Length > 0 && !Lost) {
       Entry.Name.resize(static_cast<size_t>(Length));
-      WideCharToMultiByte(Page, Page == CP_ACP && !Utf8 ? WC_NO_BEST_FIT_CHARS : 0,
-                          Found.cFileName, -1, &Entry.Name[0], Length, nullptr,
-                          nullptr);
+      WideCharToMultiByte(CP_ACP, Flags, Found.cFileName, -1, &Entry.Name[0], Length,
+                          nullptr, nullptr);
       Entry.Name.resize(static_cast<size_t>(Length - 1));
-      Entries.push_back(std::move(Entry));
+    } else {  // no byte name opens it: UTF-8 for the messages
+      Entry.Spelled = false;
+      const wchar_t* Wide = Found.cFileName;
+      Entry.Name = Utf8_Of_Utf16(std::u16string(Wide, Wide + std::wcslen(Wide)));
     }
+    Entries.push_back(std::move(Entry));
   } while (FindNextFileW(Search, &Found));
   bool Listed = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(Search);

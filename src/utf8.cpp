@@ -46,3 +46,40 @@ void Encode_Utf8(char32_t Character, std::string& Text) {
     Add(0x80 | (Character & 0x3F));
   }
 }
+
+bool Utf16_Of_Utf8(std::string_view Text, std::u16string& Wide) {
+  Wide.clear();
+  Wide.reserve(Text.size());
+  char32_t Character = 0;
+  for (size_t Index = 0; Index < Text.size();) {
+    if (!Decode_Utf8(Text, Index, Character)) {
+      return false;
+    }
+    if (Character < 0x10000) {
+      Wide += static_cast<char16_t>(Character);
+    } else {
+      Character -= 0x10000;
+      Wide += static_cast<char16_t>(0xD800 | Character >> 10);
+      Wide += static_cast<char16_t>(0xDC00 | (Character & 0x3FF));
+    }
+  }
+  return true;
+}
+
+std::string Utf8_Of_Utf16(std::u16string_view Wide) {
+  std::string Text;
+  Text.reserve(Wide.size());
+  for (size_t Index = 0; Index < Wide.size(); ++Index) {
+    char32_t Unit = Wide[Index];
+    bool Leads = Unit >= 0xD800 && Unit <= 0xDBFF;
+    if (Leads && Index + 1 < Wide.size() && Wide[Index + 1] >= 0xDC00 &&
+        Wide[Index + 1] <= 0xDFFF) {
+      Encode_Utf8(0x10000 + ((Unit - 0xD800) << 10) + (Wide[++Index] - 0xDC00), Text);
+    } else if (Unit >= 0xD800 && Unit <= 0xDFFF) {
+      Encode_Utf8(0xFFFD, Text);
+    } else {
+      Encode_Utf8(Unit, Text);
+    }
+  }
+  return Text;
+}

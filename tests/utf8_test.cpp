@@ -113,4 +113,56 @@ TEST(Utf8, ReadsOnFromWhereTheLastCharacterEnded) {
   EXPECT_EQ(Index, Text.size());
 }
 
+// What the Windows calls take, and what they give back.
+TEST(Utf8, InUtf16AndBack) {
+  const struct {
+    std::string Text;
+    std::u16string Wide;
+  } Cases[] = {
+      {"", u""},
+      {"GAME.BIN", u"GAME.BIN"},
+      {"\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF", u"\u00E9\u20AC\uFFFF"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xF0\x90\x80\x80"
+       "A\xF4\x8F\xBF\xBF",
+       u"\U00010000A\U0010FFFF"},
+  };
+  for (const auto& Case : Cases) {
+    std::u16string Wide = u"left over";
+    EXPECT_TRUE(Utf16_Of_Utf8(Case.Text, Wide)) << testing::PrintToString(Case.Text);
+    EXPECT_EQ(Wide, Case.Wide) << testing::PrintToString(Case.Text);
+    EXPECT_EQ(Utf8_Of_Utf16(Case.Wide), Case.Text) << testing::PrintToString(Case.Text);
+  }
+}
+
+// A name that is no UTF-8 has no UTF-16 either, wherever its fault lies.
+TEST(Utf8, NoUtf16OfWhatIsNoUtf8) {
+  for (const Decode_Case& Case : Decode_Cases) {
+    if (Case.Length == 0) {
+      std::u16string Wide;
+      EXPECT_FALSE(Utf16_Of_Utf8("GAME" + Case.Text, Wide))
+          << testing::PrintToString(Case.Text);
+    }
+  }
+}
+
+// The system's names may hold halves of a surrogate pair that have no other
+// half; each is U+FFFD.
+TEST(Utf8, OfUtf16ReplacesLoneSurrogates) {
+  const std::string Replacement = "\xEF\xBF\xBD";
+  const struct {
+    std::u16string Wide;
+    std::string Want;
+  } Cases[] = {
+      {{0xD800, u'a', 0xDC00}, Replacement + "a" + Replacement},
+      {{u'a', 0xD83D}, "a" + Replacement},
+      {{0xDE00, 0xD83D}, Replacement + Replacement},
+      {{0xDC00, 0xDC00}, Replacement + Replacement},
+      {{0xD83D, 0xD83D, 0xDE00}, Replacement + "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Utf8_Of_Utf16(Case.Wide), Case.Want) << testing::PrintToString(Case.Want);
+  }
+}
+
 }  // namespace
