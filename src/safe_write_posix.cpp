@@ -1,6 +1,7 @@
-// The POSIX safe write: a property file is made whole under a temporary name and
-// only then takes the old one's place, with the old file's owner, mode and
-// extended attributes, its access control list among them.
+// The POSIX safe write: a new file is made exclusively, and a replacement is
+// written whole under a temporary name before it takes the old file's place,
+// with the old file's mode and extended attributes (its access control list
+// among them), and its owner when the superuser replaces it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #if defined(__linux__)
