@@ -1,7 +1,9 @@
 // What differs from one operating system to another: the start of a run, one
-// keystroke, and writing property files safely. Each call has a POSIX twin
-// (platform_posix.cpp) and a Windows twin (platform_win32.cpp); everything above
-// this header is plain logic over these few calls.
+// keystroke, writing property files safely, and names and folders. Each concern
+// has a pair of twins, a POSIX file and a Windows file: terminal_posix.cpp and
+// terminal_win32.cpp, safe_write_posix.cpp and safe_write_win32.cpp,
+// names_posix.cpp and names_win32.cpp. Everything above this header is plain
+// logic over these few calls.
 #ifndef ROMFORGE_PLATFORM_H_
 #define ROMFORGE_PLATFORM_H_
 
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The terminal and signals (terminal_*.cpp).
 
 // Called once at start: puts the process into a state where a signal or a full
 // disk can never leave a torn file or a raw terminal behind. Ends the run when a
@@ -21,6 +25,8 @@ void Platform_Init();
 // Standard output is flushed first so the prompt is seen. Returns EOF at end of
 // input or on a read error.
 int Read_Key();
+
+// Names and folders (names_*.cpp).
 
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
@@ -55,6 +61,8 @@ std::string_view Path_Characters();
 // equal: a name of valid UTF-8 is folded by the system's own case mapping for
 // every letter, any other name for the letters a to z only.
 std::string File_Name_Key(std::string_view Name);
+
+// The safe write (safe_write_*.cpp).
 
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 

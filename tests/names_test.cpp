@@ -1,10 +1,10 @@
-#include "platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <clocale>
 #include <string>
+
+#include "platform.h"
 
 namespace {
 

@@ -1,0 +1,102 @@
+// POSIX names and folders: what a name is, how case folds in it where a file
+// system ignores case, and the listing of the current folder.
+#include <dirent.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dostext.h"
+#include "platform.h"
+#include "utf8.h"
+
+namespace {
+
+// The C library's case mapping of every letter, from a UTF-8 locale of its own:
+// the program's locale stays the C locale it starts in. Null where the system
+// has no such locale.
+locale_t Unicode_Locale() {
+  static const locale_t Locale = [] {
+    locale_t Made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return Made != locale_t{} ? Made
+                              : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
+  }();
+  return Locale;
+}
+
+}  // namespace
+
+std::string_view Path_Characters() {
+  return "/\\";
+}
+
+std::string File_Name_Key(std::string_view Name) {
+  // Of the letters below 0x80, only a to z have another case.
+  if (std::all_of(Name.begin(), Name.end(), [](char Letter) {
+        return static_cast<unsigned char>(Letter) < 0x80;
+      })) {
+    return Upper_Cased(Name);
+  }
+  std::string Key;
+  const locale_t Unicode = Unicode_Locale();
+  size_t Index = 0;
+  char32_t Character = 0;
+  Key.reserve(Name.size());
+  while (Unicode != locale_t{} && Index < Name.size()) {
+    if (static_cast<unsigned char>(Name[Index]) < 0x80) {
+      Key += Upper_Case(Name[Index++]);
+      continue;
+    }
+    if (!Decode_Utf8(Name, Index, Character)) {
+      break;
+    }
+    Encode_Utf8(
+        static_cast<char32_t>(towupper_l(static_cast<wint_t>(Character), Unicode)),
+        Key);
+  }
+  if (Unicode == locale_t{} || Index < Name.size()) {
+    return Upper_Cased(Name);
+  }
+  return Key;
+}
+
+bool Is_Directory(const char* Name) {
+  struct stat Status;
+  return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
+bool Is_Entry(const char* Name) {
+  struct stat Status;
+  return lstat(Name, &Status) == 0;
+}
+
+bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
+  DIR* Folder = opendir(".");
+  if (Folder == nullptr) {
+    return false;
+  }
+  errno = 0;
+  while (const dirent* Entry = readdir(Folder)) {
+    // Most file systems tell a regular file in the entry itself, sparing the
+    // stat: a folder of a whole collection is listed at once.
+    bool Regular = Entry->d_type == DT_REG;
+    if (Entry->d_type == DT_UNKNOWN || Entry->d_type == DT_LNK) {
+      struct stat Status;
+      Regular = stat(Entry->d_name, &Status) == 0 && S_ISREG(Status.st_mode);
+    }
+    if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0) {
+      Entries.push_back(Folder_Entry{Entry->d_name, Regular, true});
+    }
+    errno = 0;
+  }
+  bool Listed = errno == 0;
+  closedir(Folder);
+  return Listed;
+}
+
+std::string_view Native_Line_End() {
+  return "\n";
+}
