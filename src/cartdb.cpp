@@ -166,10 +166,13 @@ std::string_view Base_Name(std::string_view filename) {
     return filename;
   }
   // A dot in the name itself ("Ms. Pac-Man", "(V2.09)") is followed by more
-  // than letters and digits: the name then has no extension.
-  for (char Letter : Without_Trailing_Spaces(filename.substr(Dot + 1))) {
-    if (!Is_Letter_Or_Digit(Letter)) {
-      return filename;
+  // than letters and digits, and spaces at the end: the name then has no
+  // extension.
+  for (size_t At = Dot + 1; At < filename.size(); ++At) {
+    if (!Is_Letter_Or_Digit(filename[At])) {
+      return filename.find_first_not_of(' ', At) == std::string_view::npos
+                 ? filename.substr(0, Dot)
+                 : filename;
     }
   }
   return filename.substr(0, Dot);

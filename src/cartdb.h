@@ -60,10 +60,16 @@ inline bool Has_Extension(std::string_view Name, std::string_view Wanted) {
   return Equal_Ignoring_Case(Extension(Without_Trailing_Spaces(Name)), Wanted);
 }
 
-// Whether romforge NAME reaches a record of the image Image: its extension is
-// .bin or .a26, in any case.
+// Whether romforge NAME reaches a record of an image whose extension, as
+// Extension gives it, is Image_Extension: .bin or .a26, in any case.
+inline bool Lookup_Reaches_Extension(std::string_view Image_Extension) {
+  std::string_view Trimmed = Without_Trailing_Spaces(Image_Extension);
+  return Equal_Ignoring_Case(Trimmed, ".bin") || Equal_Ignoring_Case(Trimmed, ".a26");
+}
+
+// Whether romforge NAME reaches a record of the image Image.
 inline bool Lookup_Reaches(std::string_view Image) {
-  return Has_Extension(Image, ".bin") || Has_Extension(Image, ".a26");
+  return Lookup_Reaches_Extension(Extension(Image));
 }
 
 // Opens the database; false when there is none. One that is there but cannot be

@@ -147,7 +147,7 @@ void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
                    " has an empty base name: its property file would be the "
                    "hidden \".VCS\"");
   }
-  if (!Lookup_Reaches(Image)) {
+  if (!Lookup_Reaches_Extension(Image.substr(Base.size()))) {
     Report.Warning(
         Not_Found_By_Name, Number, Column, "Cartridge.Image ", Quoted{Image},
         " is not of the form NAME.bin or NAME.a26: only romforge -a writes its "
