@@ -31,37 +31,80 @@ bool Shown_As_It_Is(char Letter) {
   return Byte >= 0x20 && Byte != 0x7F && Letter != '"' && Letter != '\\';
 }
 
-}  // namespace
-
-void Append(Report_Text& Report, const Quoted& Text) {
-  Report.Add('"');
-  std::string_view Rest = Text.Value;
+// Adds Value to Out in double quotes, with tabs, quotes, backslashes and other
+// control bytes written as escapes. Out is a report or a text.
+template <typename Sink>
+void Quote_Into(Sink& Out, std::string_view Value) {
+  Out.Add('"');
+  std::string_view Rest = Value;
   while (!Rest.empty()) {
     // The longest part that is shown as it is, then one byte as an escape.
     size_t Plain = 0;
     while (Plain < Rest.size() && Shown_As_It_Is(Rest[Plain])) {
       ++Plain;
     }
-    Report.Add(Rest.substr(0, Plain));
+    Out.Add(Rest.substr(0, Plain));
     if (Plain == Rest.size()) {
       break;
     }
     char Letter = Rest[Plain];
     auto Byte = static_cast<unsigned char>(Letter);
     if (Letter == '\t') {
-      Report.Add("\\t");
+      Out.Add("\\t");
     } else if (Letter == '"' || Letter == '\\') {
-      Report.Add('\\');
-      Report.Add(Letter);
+      Out.Add('\\');
+      Out.Add(Letter);
     } else {
       const char* Hex = "0123456789ABCDEF";
-      Report.Add("\\x");
-      Report.Add(Hex[Byte >> 4]);
-      Report.Add(Hex[Byte & 0xF]);
+      Out.Add("\\x");
+      Out.Add(Hex[Byte >> 4]);
+      Out.Add(Hex[Byte & 0xF]);
     }
     Rest.remove_prefix(Plain + 1);
   }
-  Report.Add('"');
+  Out.Add('"');
+}
+
+// A text as Quote_Into adds to it.
+struct Text_Sink {
+  std::string& Text;
+  void Add(char Letter) { Text.push_back(Letter); }
+  void Add(std::string_view Part) { Text.append(Part); }
+};
+
+bool Holds_Control_Byte(std::string_view Value) {
+  for (char Letter : Value) {
+    auto Byte = static_cast<unsigned char>(Letter);
+    if (Byte < 0x20 || Byte == 0x7F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Append(Report_Text& Report, const Quoted& Text) {
+  Quote_Into(Report, Text.Value);
+}
+
+void Append(Report_Text& Report, const Shown& Text) {
+  if (Holds_Control_Byte(Text.Value)) {
+    Quote_Into(Report, Text.Value);
+  } else {
+    Report.Add(Text.Value);
+  }
+}
+
+std::string Shown_Text(std::string_view Value) {
+  std::string Text;
+  if (Holds_Control_Byte(Value)) {
+    Text_Sink Sink{Text};
+    Quote_Into(Sink, Value);
+  } else {
+    Text.assign(Value);
+  }
+  return Text;
 }
 
 void Append(Report_Text& Report, const Too_Long& Value) {

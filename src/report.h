@@ -50,12 +50,23 @@ struct Quoted {
   std::string_view Value;
 };
 
+// A name or value shown in a message: as it is, or, where it holds a control
+// byte, quoted as Quoted quotes it, so that no control byte or escape sequence
+// ever reaches a terminal raw.
+struct Shown {
+  std::string_view Value;
+};
+
+// The text of Shown{Value}, for a message put together with printf.
+std::string Shown_Text(std::string_view Value);
+
 // The pieces a report line is made of, each added to the report as it is.
 inline void Append(Report_Text& Report, std::string_view Text) {
   Report.Add(Text);
 }
 void Append(Report_Text& Report, unsigned long long Number);
 void Append(Report_Text& Report, const Quoted& Text);
+void Append(Report_Text& Report, const Shown& Text);
 // The choices of a field, as the property file's comments list them.
 inline void Append(Report_Text& Report, const Choice_List& Choices) {
   Report.Add(Choices.Listing());
