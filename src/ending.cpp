@@ -37,3 +37,19 @@ void End_On_Problem(const char* Name, const Record_Problem& Problem) {
       Fatal("Error: Unexpected end of line!");
   }
 }
+
+void End_Out_Of_Memory(const Cart_Database& romforge_cfg, std::string_view File) {
+  std::fflush(stdout);  // every file written so far is told first
+  Report_Text Report(stderr);
+  Append(Report, "romforge: not enough memory at line ");
+  Append(Report, romforge_cfg.Line_Number);
+  Append(Report, " of ");
+  Append(Report, romforge_cfg.Name);
+  if (!File.empty()) {
+    Append(Report, ", at ");
+    Append(Report, Quoted{File});
+  }
+  Report.Add('\n');
+  Report.Write_Out();
+  Fatal("Error: Could not read %s!", romforge_cfg.Name);
+}

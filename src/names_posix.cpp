@@ -1,8 +1,10 @@
 // POSIX names and folders: what a name is, how case folds in it where a file
 // system ignores case, and the listing of the current folder.
 #include <dirent.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -28,6 +30,10 @@ locale_t Unicode_Locale() {
 }
 
 }  // namespace
+
+bool Is_Device_Name(const char*) {
+  return false;  // a device has a path of its own here
+}
 
 std::string_view Path_Characters() {
   return "/\\";
@@ -71,6 +77,49 @@ bool Is_Directory(const char* Name) {
 bool Is_Entry(const char* Name) {
   struct stat Status;
   return lstat(Name, &Status) == 0;
+}
+
+Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes) {
+  struct stat Status;
+  if (lstat(Name, &Status) != 0) {
+    return errno == ENOENT ? Read_Result::Missing : Read_Result::Unreadable;
+  }
+  if (stat(Name, &Status) != 0) {
+    return Read_Result::Not_Regular;  // a link to nothing
+  }
+  if (S_ISDIR(Status.st_mode)) {
+    return Read_Result::Directory;
+  }
+  if (!S_ISREG(Status.st_mode)) {
+    return Read_Result::Not_Regular;
+  }
+  // Not held up should a FIFO take the name before the open, and read only
+  // where what was opened is still a regular file.
+  int File = open(Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (File < 0) {
+    return Read_Result::Unreadable;
+  }
+  if (fstat(File, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+    close(File);
+    return Read_Result::Not_Regular;
+  }
+  Bytes.resize(Most + 1);  // a byte more, to tell a larger file
+  size_t Count = 0;
+  bool Failed = false;
+  while (Count < Bytes.size()) {
+    ssize_t Got = read(File, Bytes.data() + Count, Bytes.size() - Count);
+    if (Got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (Got <= 0) {
+      Failed = Got < 0;
+      break;
+    }
+    Count += static_cast<size_t>(Got);
+  }
+  close(File);
+  Bytes.resize(Count);
+  return Failed ? Read_Result::Unreadable : Read_Result::Read;
 }
 
 bool Folder_Entries(std::vector<Folder_Entry>& Entries) {

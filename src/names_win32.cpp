@@ -3,6 +3,7 @@
 // current folder.
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -12,26 +13,103 @@
 #include "platform.h"
 #include "utf8.h"
 
+bool Is_Device_Name(const char* Name) {
+  char Base[8];
+  size_t Length = 0;
+  for (; Name[Length] != '\0' && Name[Length] != '.'; ++Length) {
+    if (Length == sizeof Base - 1) {
+      return false;
+    }
+    Base[Length] = Upper_Case(Name[Length]);
+  }
+  while (Length > 0 && Base[Length - 1] == ' ') {  // Windows drops these
+    --Length;
+  }
+  Base[Length] = '\0';
+  for (const char* Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (std::strcmp(Base, Device) == 0) {
+      return true;
+    }
+  }
+  return Length == 4 &&
+         (std::strncmp(Base, "COM", 3) == 0 || std::strncmp(Base, "LPT", 3) == 0) &&
+         Base[3] >= '1' && Base[3] <= '9';
+}
+
 std::string_view Path_Characters() {
   return "/\\:";
 }
 
 std::string File_Name_Key(std::string_view Name) {
-  std::u16string Name16;
-  if (!Utf16_Of_Utf8(Name, Name16) || Name16.empty()) {  // not UTF-8, or empty
+  // The file calls take names in the ANSI code page: that is how the system
+  // reads them, so it is how they are compared.
+  const int Size = static_cast<int>(Name.size());
+  const int Length = Size == 0 ? 0
+                               : MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
+                                                     Name.data(), Size, nullptr, 0);
+  if (Length <= 0) {  // empty, or no name of the code page
     return Upper_Cased(Name);
   }
+  std::wstring Wide(static_cast<size_t>(Length), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Name.data(), Size, Wide.data(),
+                      Length);
   // The upper case by which Windows compares names when it ignores case (the
   // ordinal comparison's): the invariant mapping of each letter, never a
   // language's.
-  const std::wstring Wide(Name16.begin(), Name16.end());
   std::wstring Upper(Wide.size(), L'\0');
-  const int Length = static_cast<int>(Wide.size());
   if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, Wide.data(), Length,
                     Upper.data(), Length, nullptr, nullptr, 0) != Length) {
     return Upper_Cased(Name);
   }
   return Utf8_Of_Utf16(std::u16string(Upper.begin(), Upper.end()));
+}
+
+Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes) {
+  // A device answers to its name in every folder: it is never opened.
+  if (Is_Device_Name(Name)) {
+    return Read_Result::Device;
+  }
+  DWORD Attributes = GetFileAttributesA(Name);
+  if (Attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD Error = GetLastError();
+    return Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND
+               ? Read_Result::Missing
+               : Read_Result::Unreadable;
+  }
+  if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Read_Result::Directory;
+  }
+  if ((Attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return Read_Result::Device;
+  }
+  HANDLE File = CreateFileA(Name, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) {
+    return Read_Result::Unreadable;
+  }
+  if (GetFileType(File) != FILE_TYPE_DISK) {
+    CloseHandle(File);
+    return Read_Result::Not_Regular;
+  }
+  Bytes.resize(Most + 1);  // a byte more, to tell a larger file
+  size_t Count = 0;
+  DWORD Got = 0;
+  bool Failed = false;
+  while (Count < Bytes.size()) {
+    if (!ReadFile(File, Bytes.data() + Count, static_cast<DWORD>(Bytes.size() - Count),
+                  &Got, nullptr)) {
+      Failed = true;
+      break;
+    }
+    if (Got == 0) {
+      break;
+    }
+    Count += Got;
+  }
+  CloseHandle(File);
+  Bytes.resize(Count);
+  return Failed ? Read_Result::Unreadable : Read_Result::Read;
 }
 
 bool Is_Directory(const char* Name) {

@@ -28,6 +28,11 @@ int Read_Key();
 
 // Names and folders (names_*.cpp).
 
+// Whether Windows takes Name for a device (NUL, CON, COM1 ...) whatever its
+// extension and in any folder: writing "to" it, or reading it, would reach the
+// device, not a file. Never on POSIX systems.
+bool Is_Device_Name(const char* Name);
+
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
 
@@ -61,6 +66,15 @@ std::string_view Path_Characters();
 // equal: a name of valid UTF-8 is folded by the system's own case mapping for
 // every letter, any other name for the letters a to z only.
 std::string File_Name_Key(std::string_view Name);
+
+// What reading an existing property file to compare it met.
+enum class Read_Result { Read, Missing, Directory, Device, Not_Regular, Unreadable };
+
+// Reads the file Name whole into Bytes, Most bytes at most and one more to tell a
+// larger file. Only a regular file is ever opened for reading: a folder, a
+// device (on Windows any name it keeps for one), a FIFO, a socket or a link to
+// one is told, never opened, so nothing waits for a writer or a device.
+Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes);
 
 // The safe write (safe_write_*.cpp).
 

@@ -244,6 +244,15 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
   Report.Write_Out();
 }
 
+void Tell_Not_Written(std::string_view Name, unsigned long Line,
+                      std::string_view Property_File, std::string_view Why) {
+  std::fflush(stdout);
+  Report_Text Report(stderr);
+  Add_Report_Line(Report, Name, Line, 0, "error", "the property file ",
+                  Quoted{Property_File}, " could not be written: ", Why);
+  Report.Write_Out();
+}
+
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
   std::fflush(stdout);
   Report_Text Report(stderr);

@@ -176,6 +176,11 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
 // what the run printed before comes first.
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem);
 
+// Tells on standard error that the property file of the record at Line could
+// not be written, and Why.
+void Tell_Not_Written(std::string_view Name, unsigned long Line,
+                      std::string_view Property_File, std::string_view Why);
+
 // Tells on standard error that the record at Line is left out, as the record
 // at First_Line writes the same property file.
 void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long First_Line,

@@ -11,6 +11,7 @@
 #include "dbcheck.h"
 #include "ending.h"
 #include "fatal.h"
+#include "rerun.h"
 #include "scan.h"
 #include "vcsfile.h"
 #include "version.h"

@@ -128,29 +128,20 @@ void Write_Failed(Write_Result Result, const std::string& VcsFilename) {
   }
 }
 
-// Whether the file Name holds exactly Text; false too when it cannot be read.
-bool Holds_Text(const char* Name, std::string_view Text) {
-  std::FILE* File = std::fopen(Name, "rb");
-  if (File == nullptr) {
-    return false;
-  }
-  // A byte more than Text, to tell a longer file.
-  std::string Bytes(Text.size() + 1, '\0');
-  size_t Count = std::fread(Bytes.data(), 1, Bytes.size(), File);
-  bool Same = Count == Text.size() && std::ferror(File) == 0 &&
-              std::string_view(Bytes.data(), Count) == Text;
-  std::fclose(File);
-  return Same;
-}
-
 }  // namespace
 
-void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData) {
+void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData,
+                   bool Name_At_Question) {
   const std::string VcsFilename = BinFilename + ".VCS";
   Dos_Text Text;
   VCS_File_Text(ConfigData, Text);
   Write_Result Result = Write_New_File(VcsFilename.c_str(), Text.Bytes());
   if (Result == Write_Result::Exists) {
+    if (Name_At_Question) {
+      // The question's own words name no file: in a batch, which one it is.
+      std::fflush(stdout);
+      std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(VcsFilename).c_str());
+    }
     std::printf("\nVCS file already exists in current directory. Overwrite? (Y-N):");
     int resp = Read_Key();
     if (resp != 'Y' && resp != 'y') {
@@ -171,114 +162,10 @@ void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
   Record_Problem Problem;
   Record_Walk::Result Got;
   while ((Got = Walk.Next(ConfigData, Problem)) == Record_Walk::Record) {
-    Make_VCS_File(std::string(Base_Name(ConfigData.Cart_Image)), ConfigData);
+    Make_VCS_File(std::string(Base_Name(ConfigData.Cart_Image)), ConfigData, true);
   }
   if (Got == Record_Walk::Problem) {
     End_On_Problem(romforge_cfg.Name, Problem);
   }
   std::printf("\nAll defined VCS files have been generated.");
-}
-
-namespace {
-
-enum class Outcome { Created, Replaced, Unchanged, Kept };
-
-// Does with the property file Name, whose text is Text, what a rerun does:
-// Update and Dry_Run compare an existing file with its new text, Dry_Run
-// touches nothing.
-Outcome Rerun_One(const std::string& Name, std::string_view Text, Rerun How) {
-  const char* File = Name.c_str();
-  if (How == Rerun::Dry_Run) {
-    return !Is_Entry(File)          ? Outcome::Created
-           : Holds_Text(File, Text) ? Outcome::Unchanged
-                                    : Outcome::Replaced;
-  }
-  Write_Result Result = Write_Result::Exists;
-  // A file that is there already is never created, so Update looks first.
-  if (How == Rerun::New || !Is_Entry(File)) {
-    Result = Write_New_File(File, Text);
-    Write_Failed(Result, Name);
-  }
-  if (Result == Write_Result::Written) {
-    return Outcome::Created;
-  }
-  if (How == Rerun::New) {
-    return Outcome::Kept;
-  }
-  if (Holds_Text(File, Text)) {
-    return Outcome::Unchanged;
-  }
-  Write_Failed(Replace_File(File, Text), Name);
-  return Outcome::Replaced;
-}
-
-}  // namespace
-
-int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
-  Cart_Database romforge_cfg;
-  if (!Open_Database(romforge_cfg)) {
-    End_On_Missing_Database(romforge_cfg.Name);
-  }
-  Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
-  Written_Files Written;
-  unsigned long Count[4] = {};  // of each outcome
-  unsigned long Left_Out = 0;
-  unsigned long Passed_Over = 0;
-  Record_Problem Problem;
-  Record_Walk::Result Got;
-  while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
-    if (Got == Record_Walk::Problem) {
-      // What cannot be read at all ends the run; a record's problem passes it over.
-      if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
-        End_On_Problem(romforge_cfg.Name, Problem);
-      }
-      Tell_Problem(romforge_cfg.Name, Problem);
-      ++Passed_Over;
-      continue;
-    }
-    const unsigned long Record_Line = Walk.Record_Line();
-    const std::string BinFileName(Base_Name(ConfigData.Cart_Image));
-    const std::string VcsFilename = BinFileName + ".VCS";
-    unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
-    if (First_Line != Record_Line) {
-      // Written over, one record's file would become another's in silence.
-      Tell_Same_File(romforge_cfg.Name, Record_Line, First_Line, VcsFilename);
-      ++Left_Out;
-      continue;
-    }
-    Dos_Text Text;
-    VCS_File_Text(ConfigData, Text);
-    Outcome Done = Rerun_One(VcsFilename, Text.Bytes(), How);
-    ++Count[static_cast<int>(Done)];
-    static const char* const Done_Texts[2][4] = {
-        {"was created", "was replaced", "is unchanged", "is kept as it is"},
-        {"would be created", "would be replaced", "is unchanged", ""}};
-    std::printf("\nVCS file '%s' %s.\n", VcsFilename.c_str(),
-                Done_Texts[How == Rerun::Dry_Run ? 1 : 0][static_cast<int>(Done)]);
-  }
-  unsigned long Created = Count[static_cast<int>(Outcome::Created)];
-  unsigned long Replaced = Count[static_cast<int>(Outcome::Replaced)];
-  unsigned long Unchanged = Count[static_cast<int>(Outcome::Unchanged)];
-  switch (How) {
-    case Rerun::New:
-      std::printf("\nVCS files: %lu created, %lu kept", Created,
-                  Count[static_cast<int>(Outcome::Kept)]);
-      break;
-    case Rerun::Update:
-      std::printf("\nVCS files: %lu created, %lu replaced, %lu unchanged", Created,
-                  Replaced, Unchanged);
-      break;
-    case Rerun::Dry_Run:
-      std::printf("\nVCS files: %lu to create, %lu to replace, %lu unchanged", Created,
-                  Replaced, Unchanged);
-      break;
-  }
-  if (Left_Out > 0) {
-    std::printf(", %lu left out as an earlier record writes the same file", Left_Out);
-  }
-  if (Passed_Over > 0) {
-    std::printf(", %lu passed over for an error of the database", Passed_Over);
-  }
-  std::printf(How == Rerun::Dry_Run ? "; nothing was written.\n" : ".\n");
-  return Left_Out + Passed_Over > 0 ? 1 : 0;
 }

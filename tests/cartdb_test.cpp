@@ -162,12 +162,20 @@ TEST(BaseName, CutsAtTheLastDot) {
     const char* Name;
     const char* Base;
   } Cases[] = {
-      {"GAME.BIN", "GAME"}, {"GAME.", "GAME"}, {".bin", ""},
-      {"GAME", "GAME"},     {"", ""},          {"Mr. Do! (1983).bin", "Mr. Do! (1983)"},
-      {"A.B.C", "A.B"},     {"..", "."},       {"Space Game.a26", "Space Game"},
-      {"GAME.BIN ", "GAME"}, {"GAME.TOOLONG", "GAME"},
+      {"GAME.BIN", "GAME"},
+      {"GAME.", "GAME"},
+      {".bin", ""},
+      {"GAME", "GAME"},
+      {"", ""},
+      {"Mr. Do! (1983).bin", "Mr. Do! (1983)"},
+      {"A.B.C", "A.B"},
+      {"..", "."},
+      {"Space Game.a26", "Space Game"},
+      {"GAME.BIN ", "GAME"},
+      {"GAME.TOOLONG", "GAME"},
       {"Ms. Pac-Man (1982) (Atari) [!]", "Ms. Pac-Man (1982) (Atari) [!]"},
-      {"Qb (V2.09) (PAL)", "Qb (V2.09) (PAL)"}, {"a.b-c", "a.b-c"},
+      {"Qb (V2.09) (PAL)", "Qb (V2.09) (PAL)"},
+      {"a.b-c", "a.b-c"},
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Base_Name(Case.Name), Case.Base) << '"' << Case.Name << '"';

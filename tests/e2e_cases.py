@@ -117,6 +117,7 @@ WARN = (b"\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be 
         b"\n         Please verify that cartridge Name, Image and Type are correct.\n")
 ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
 REFUSED = b"\nVCS file not created.\n"
+EXISTS = b"romforge: %s exists\n"  # before the batch's question
 DONE = b"\nAll defined VCS files have been generated."
 NO_DB = b"File ROMFORGE.CFG was not found in current directory."
 def record_error(line, text):
@@ -658,36 +659,73 @@ def dotted_name_cases():
 
 
 def rerun_cases():
-    """--new, --update and --dry-run over a folder that has some files already;
-    e2e_test.py holds their time stamps and inodes to it."""
+    """--new, --update and --dry-run over a folder that holds the images and
+    some of their files already; e2e_test.py holds their time stamps and inodes
+    to it."""
     three = THREE_FILES
-    old_two = {"ONE.VCS": three["ONE.VCS"], "two.VCS": OLD}  # one the same, one not
-    folder = {"ROMFORGE.CFG": THREE, "OTHER.VCS": OLD, **old_two}
+    images = {"ONE.BIN": b"1", "two.a26": b"2", "THREE": b"3"}
+    # One file the same, one with a value changed by hand.
+    edited = three["two.VCS"].replace(b"Display.YStart = 38", b"Display.YStart = 40")
+    old_two = {"ONE.VCS": three["ONE.VCS"], "two.VCS": edited}
+    folder = {"ROMFORGE.CFG": THREE, "OTHER.VCS": OLD, **images, **old_two}
     line = lambda name, done: b"\nVCS file '%s' %s.\n" % (name.encode(), done.encode())
     twice = db("ONE.BIN;First One;", SECOND, "one.a26;Again;", SECOND)
     taken = (b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property file '
              b'"one.VCS": it is not written over\n')
+    by_hand = (b"".join(b"  %s: (none) -> %s\n" % (key.encode(), value.encode())
+                        for key, value in (
+                            ("Cartridge.Name", "Second"), ("Cartridge.Image", "two.a26"),
+                            ("Cartridge.Type", "F8"), ("Display.FrameRate", "60"),
+                            ("Display.YStart", "38"), ("Display.Height", "200"),
+                            ("Display.XStart", "0"), ("Display.Width", "160"),
+                            ("Console.LeftDifficulty", "A"), ("Console.RightDifficulty", "A"),
+                            ("Console.TelevisionType", "Color"), ("Controller.Paddle0", "1"),
+                            ("Controller.Paddle1", "2"), ("Controller.Paddle2", "1"),
+                            ("Controller.Paddle3", "1"), ("Controller.Joystick0", "0"),
+                            ("Controller.Joystick1", "0"), ("Timer.Adjustment", "5")))
+               + b"  its other lines are not romforge's text: edited by hand, or of another "
+               b"program\n")
     return [
         Case("--new keeps every existing file", ["--new"],
-             line("ONE.VCS", "is kept as it is") + line("two.VCS", "is kept as it is") +
              created("THREE.VCS") + b"\nVCS files: 1 created, 2 kept.\n", files=folder,
              writes={"THREE.VCS": three["THREE.VCS"]}),
-        Case("--update replaces what changed only", ["--update"],
-             line("ONE.VCS", "is unchanged") + line("two.VCS", "was replaced") +
+        Case("--update replaces what changed only, and tells what changes", ["--update"],
+             line("two.VCS", "was replaced") + b"  Display.YStart: 40 -> 38\n" +
              created("THREE.VCS") +
              b"\nVCS files: 1 created, 1 replaced, 1 unchanged.\n", files=folder,
              writes={"two.VCS": three["two.VCS"], "THREE.VCS": three["THREE.VCS"]}),
-        Case("--dry-run tells and writes nothing", ["--dry-run"],
-             line("ONE.VCS", "is unchanged") + line("two.VCS", "would be replaced") +
+        Case("--dry-run tells what would change and writes nothing", ["--dry-run"],
+             line("two.VCS", "would be replaced") + b"  Display.YStart: 40 -> 38\n" +
              line("THREE.VCS", "would be created") +
              b"\nVCS files: 1 to create, 1 to replace, 1 unchanged; nothing was written.\n",
              files=folder),
-        Case("--update over an empty folder", ["--update"],
+        Case("--dry-run over a file of another program", ["--dry-run"],
+             line("two.VCS", "would be replaced") + by_hand +
+             b"\nVCS files: 0 to create, 1 to replace, 0 unchanged, 2 records have no "
+             b"image in this folder; nothing was written.\n",
+             files={"ROMFORGE.CFG": THREE, "two.a26": b"2", "two.VCS": OLD}),
+        Case("--update over a folder of images only", ["--update"],
              b"".join(created(n) for n in ("ONE.VCS", "two.VCS", "THREE.VCS")) +
              b"\nVCS files: 3 created, 0 replaced, 0 unchanged.\n",
-             files={"ROMFORGE.CFG": THREE}, writes=three),
+             files={"ROMFORGE.CFG": THREE, **images}, writes=three),
+        Case("--new writes only the files of the images here", ["--new"],
+             created("two.VCS") +
+             b"\nVCS files: 1 created, 0 kept, 2 records have no image in this folder.\n",
+             files={"ROMFORGE.CFG": THREE, "TWO.A26": b"2", "ONE.BIN.txt": b"",
+                    "THREE.bin": b"3"},
+             writes={"two.VCS": three["two.VCS"]}, system="posix"),
+        Case("--new over a folder without any image", ["--new"],
+             b"\nVCS files: 0 created, 0 kept, 3 records have no image in this folder: "
+             b"romforge -a writes them all.\n", files={"ROMFORGE.CFG": THREE}),
+        Case("--dry-run: one record without its image", ["--dry-run"],
+             line("ONE.VCS", "would be created") + b"\nVCS files: 1 to create, 0 to "
+             b"replace, 0 unchanged, 1 record has no image in this folder; nothing was "
+             b"written.\n",
+             files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "GONE.BIN;Gone;",
+                                       SECOND), "ONE.BIN": b"1"}),
         *[Case(f"{mode}: a second record of one file is left out", [mode], out, 1,
-               files={"ROMFORGE.CFG": twice}, writes=writes, stderr=taken)
+               files={"ROMFORGE.CFG": twice, "ONE.BIN": b"1", "one.a26": b"2"},
+               writes=writes, stderr=taken)
           for mode, out, writes in (
               ("--new", created("ONE.VCS") + b"\nVCS files: 1 created, 0 kept, 1 left out "
                b"as an earlier record writes the same file.\n",
@@ -702,14 +740,16 @@ def rerun_cases():
              created("\xc3\xa9T\xc3\xa9.VCS") + b"\nVCS files: 1 created, 0 kept, 1 left "
              b"out as an earlier record writes the same file.\n", 1,
              files={"ROMFORGE.CFG": db("\xc3\xa9T\xc3\xa9.BIN;A;", SECOND,
-                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND)},
+                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND),
+                    "\u00e9T\u00e9.BIN": b"1"},
              writes={"\u00e9T\u00e9.VCS": vcs(name="A", image="\xc3\xa9T\xc3\xa9.BIN")},
              stderr=b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property '
              b'file "\xc3\x89T\xc3\x89.VCS": it is not written over\n', system="posix"),
         Case("--update passes over a broken record", ["--update"],
              created("ONE.VCS") + b"\nVCS files: 1 created, 0 replaced, 0 unchanged, 1 "
              b"passed over for an error of the database.\n", 1,
-             files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "TWO.BIN;Two")},
+             files={"ROMFORGE.CFG": db("ONE.BIN;First One;", SECOND, "TWO.BIN;Two"),
+                    "ONE.BIN": b"1"},
              writes={"ONE.VCS": three["ONE.VCS"]},
              stderr=record_error(3, STRAY + "the first line of a record" + OUT_OF_STEP)),
         Case("--update: a missing database", ["--update"], NO_DB, 1),
@@ -742,7 +782,7 @@ def passing_over_cases():
     """The reruns and the scan tell each bad record and go on past it; -a and
     the lookup stop where the batch run stops, naming the cause as the check
     does."""
-    files = {"ROMFORGE.CFG": BAD}
+    files = {"ROMFORGE.CFG": BAD, **{name + ".BIN": b"" for name in BAD_GOOD}}
     written = {name + ".VCS": vcs(name=name.title(), image=name + ".BIN")
                for name in BAD_GOOD}
     tail = ", 4 passed over for an error of the database"
@@ -1246,15 +1286,20 @@ CASES = [
          created("GAME.VCS") + ASK + REFUSED, 1, stdin=b"n",
          files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Again;", SECOND,
                                              "ONE.BIN;One;", SECOND)},
-         writes={"GAME.VCS": vcs(**GAME_VALUES)}),
+         writes={"GAME.VCS": vcs(**GAME_VALUES)}, stderr=EXISTS % b"GAME.VCS"),
     Case("the same image twice, second accepted", ["-a"],
          created("GAME.VCS") + ASK + created("GAME.VCS") + DONE, stdin=b"y",
          files={"ROMFORGE.CFG": GAME_DB + db("GAME.BIN;Again;", SECOND)},
-         writes={"GAME.VCS": vcs(name="Again")}),
-    Case("each question reads one byte", ["-a"],
+         writes={"GAME.VCS": vcs(name="Again")}, stderr=EXISTS % b"GAME.VCS"),
+    Case("each question reads one byte, and its file is named", ["-a"],
          ASK + created("ONE.VCS") + ASK + REFUSED, 1, stdin=b"Y\n",
          files={"ROMFORGE.CFG": THREE, "ONE.VCS": OLD, "two.VCS": OLD},
-         writes={"ONE.VCS": THREE_FILES["ONE.VCS"]}),
+         writes={"ONE.VCS": THREE_FILES["ONE.VCS"]},
+         stderr=EXISTS % b"ONE.VCS" + EXISTS % b"two.VCS"),
+    Case("the question of the batch names a file of control bytes escaped", ["-a"],
+         ASK + REFUSED, 1, stdin=b"n",
+         files={"ROMFORGE.CFG": db("\x1b[2J.BIN;Clear;", SECOND), "\x1b[2J.VCS": OLD},
+         stderr=b'romforge: "\\x1B[2J.VCS" exists\n', system="posix"),
 
     # The overwrite question.
     Case("an existing file, answered Y", ["GAME"], ASK + created("GAME.VCS") + b"\n",

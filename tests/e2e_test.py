@@ -619,7 +619,8 @@ def test_replacement_keeps_the_old_files_access_control_list_not_the_folders():
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
         check("standard output", run.stdout,
               ASK + created("BARE.VCS") + ASK + created("OWN.VCS") + DONE)
-        check("standard error", run.stderr, b"")
+        check("standard error", run.stderr, b"romforge: BARE.VCS exists\n"
+                                            b"romforge: OWN.VCS exists\n")
         for name in ("BARE.VCS", "OWN.VCS"):
             check(f"{name}: attributes and mode", attributes(name), before[name])
     finally:
@@ -952,7 +953,8 @@ def test_reruns_touch_only_what_they_must():
     for mode, rewritten in (("--new", set()), ("--update", {"two.VCS"}),
                             ("--dry-run", set())):
         scratch = lay({"ROMFORGE.CFG": THREE, "ONE.VCS": THREE_FILES["ONE.VCS"],
-                       "two.VCS": OLD, "OTHER.VCS": OLD})
+                       "two.VCS": OLD, "OTHER.VCS": OLD, "ONE.BIN": b"", "two.a26": b"",
+                       "THREE": b""})
         try:
             long_ago = 1_000_000_000
             before = {}
@@ -1125,6 +1127,53 @@ def test_unreadable_database():
                   b"Error: Could not read ROMFORGE.CFG!")
             check(f"{args}: exit status", run.returncode, 1)
         check("files", sorted(os.listdir(scratch)), ["ROMFORGE.CFG"])
+    finally:
+        remove(scratch)
+        if become is not None:
+            remove(os.path.dirname(binary))
+
+
+def test_reruns_read_only_regular_files_and_keep_their_word():
+    """A property file that is a FIFO is never opened to compare; one the user may
+    not read is replaced with the reason said; a folder in its place cannot be
+    written, and the records after it are still reached. The dry run forecasts
+    each of these as the update then does it."""
+    database = db("FIFO.BIN;Fifo;", SECOND, "HIDDEN.BIN;Hidden;", SECOND,
+                  "DIR.BIN;Dir;", SECOND, "LAST.BIN;Last;", SECOND)
+    images = {name + ".BIN": b"" for name in ("FIFO", "HIDDEN", "DIR", "LAST")}
+    scratch = lay({"ROMFORGE.CFG": database, "HIDDEN.VCS": OLD, **images}, dirs=("DIR.VCS",))
+    binary, become = as_nobody()
+    not_read = b"it is not a regular file, so it is not read to compare"
+    unreadable = b"it could not be read to compare"
+    folder_err = (b'ROMFORGE.CFG:5: error: the property file "DIR.VCS" could not be '
+                  b'written: it is a folder\n')
+    try:
+        os.chmod(scratch, 0o777)
+        os.mkfifo(os.path.join(scratch, "FIFO.VCS"))
+        hidden = os.path.join(scratch, "HIDDEN.VCS")
+        if IS_ROOT:
+            os.chown(hidden, NOBODY, NOBODY)  # its owner may write it, not read it
+        os.chmod(hidden, 0o200)
+        for mode, done, summary in (
+                ("--dry-run", b"would be", b"1 to create, 2 to replace, 0 unchanged, 1 could "
+                 b"not be written; nothing was written.\n"),
+                ("--update", b"was", b"1 created, 2 replaced, 0 unchanged, 1 could not be "
+                 b"written.\n")):
+            run = subprocess.run([binary, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                 preexec_fn=become, timeout=30)
+            check(f"{mode}: standard output", run.stdout,
+                  b"\nVCS file 'FIFO.VCS' %s replaced: %s.\n" % (done, not_read) +
+                  b"\nVCS file 'HIDDEN.VCS' %s replaced: %s.\n" % (done, unreadable) +
+                  b"\nVCS file 'DIR.VCS' could not be written: it is a folder.\n" +
+                  b"\nVCS file 'LAST.VCS' %s created.\n" % done +
+                  b"\nVCS files: " + summary)
+            check(f"{mode}: standard error", run.stderr, folder_err)
+            check(f"{mode}: exit status", run.returncode, 1)
+        for name in ("FIFO.VCS", "HIDDEN.VCS", "LAST.VCS"):
+            with open(os.path.join(scratch, name), "rb") as written:
+                check(f"{name} after the update", written.read()[:8], b"Stella96")
+        check("the folder stays", os.path.isdir(os.path.join(scratch, "DIR.VCS")), True)
     finally:
         remove(scratch)
         if become is not None:
