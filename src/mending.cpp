@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cartdb.h"
 #include "dostext.h"
 
 namespace {
@@ -82,17 +83,22 @@ bool Mend_First_Line(const Taken_Fields& Taken, Mended_First_Line& Mended) {
   if (Taken.Count != 1) {
     return false;
   }
-  // The extension ends at the first byte after it that is no letter or digit.
+  // The extension ends at the first byte after it that is no letter or digit:
+  // that of an image's extension the lookup reaches, where the line has one,
+  // as a dot in the name itself ("(V2.09)") may end letters or digits too.
   size_t End = std::string_view::npos;
-  for (size_t Dot = Image.find('.');
-       Dot != std::string_view::npos && End == std::string_view::npos;
+  for (size_t Dot = Image.find('.'); Dot != std::string_view::npos;
        Dot = Image.find('.', Dot + 1)) {
     size_t After_Dot = Dot + 1;
     while (After_Dot < Image.size() && Is_Letter_Or_Digit(Image[After_Dot])) {
       ++After_Dot;
     }
     if (After_Dot > Dot + 1 && After_Dot < Image.size() && Image[After_Dot] != '.') {
-      End = After_Dot;
+      bool Reached = Lookup_Reaches_Extension(Image.substr(Dot, After_Dot - Dot));
+      End = End == std::string_view::npos || Reached ? After_Dot : End;
+      if (Reached) {
+        break;
+      }
     }
   }
   if (End == std::string_view::npos) {

@@ -1,9 +1,12 @@
 #include "cartdb.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +271,329 @@ TEST(Fields, DefaultsAreValidAndFit) {
     EXPECT_LT(std::strlen(Fields[Index].Default), Fields[Index].Size)
         << Fields[Index].Key;
   }
+}
+
+TEST(NameRules, ExtensionLookupAndKey) {
+  const struct {
+    const char* Image;
+    const char* Extension;
+    bool Reaches;
+    const char* Key;
+  } Cases[] = {
+      {"GAME.BIN", ".BIN", true, "GAME.BIN"},
+      {"game.bin", ".bin", true, "GAME.BIN"},
+      {"Game.Bin   ", ".Bin   ", true, "GAME.BIN"},
+      {"Mr. Do!.bin", ".bin", true, "MR. DO!.BIN"},
+      {"GAME .bin", ".bin", true, "GAME .BIN"},
+      {".bin", ".bin", true, ".BIN"},
+      {"GAME.BIN.A26", ".A26", true, "GAME.BIN.A26"},
+      {"GAME.ROM", ".ROM", false, "GAME.ROM"},
+      {"GAME.BIN\t", "", false, "GAME.BIN\t"},  // only spaces end a field
+      {"Ms. Pac-Man", "", false, "MS. PAC-MAN"},
+      {"GAME.BINX", ".BINX", false, "GAME.BINX"},
+      {"GAME.", ".", false, "GAME."},
+      {"GAME", "", false, "GAME"},
+      {"", "", false, ""},
+      {"\xE9t\xE9.bin", ".bin", true, "\xE9T\xE9.BIN"},  // a to z alone are folded
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Extension(Case.Image), Case.Extension) << '"' << Case.Image << '"';
+    EXPECT_EQ(Lookup_Reaches(Case.Image), Case.Reaches) << '"' << Case.Image << '"';
+    EXPECT_EQ(Image_Field_Key(Case.Image), Case.Key) << '"' << Case.Image << '"';
+  }
+}
+
+// A scratch folder, the current directory while a test runs, where the test
+// writes ROMFORGE.CFG: the database is read by its name.
+class Database_Folder : public testing::Test {
+ protected:
+  void SetUp() override {
+    char Here[PATH_MAX];
+    ASSERT_NE(getcwd(Here, sizeof Here), nullptr);
+    Back = Here;
+    char Name[] = "/tmp/romforge-walk-XXXXXX";
+    ASSERT_NE(mkdtemp(Name), nullptr);
+    Folder = Name;
+    ASSERT_EQ(chdir(Name), 0);
+  }
+  void TearDown() override {
+    unlink(Database_Name);
+    EXPECT_EQ(chdir(Back.c_str()), 0);
+    EXPECT_EQ(rmdir(Folder.c_str()), 0);
+  }
+  static void Write_Database(const std::vector<std::string>& Lines) {
+    std::ofstream File(Database_Name, std::ios::binary | std::ios::trunc);
+    for (const std::string& Line : Lines) {
+      File << Line << '\n';
+    }
+  }
+
+  std::string Back;
+  std::string Folder;
+};
+
+const std::string S = "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;";
+const std::string S2 = "4K;30;40;190;8;152;A;B;Mono;0;0;None;None;1;1;7;";
+const std::string Long_Name(80, 'N');
+
+std::string Kind_Name(Problem_Kind Kind) {
+  switch (Kind) {
+    case Out_Of_Step:
+      return "out";
+    case Missing_Field:
+      return "missing";
+    case Value_Too_Long:
+      return "too-long";
+    case Path_In_Image:
+      return "path";
+    case No_Second_Line:
+      return "no-second";
+    case Nul_Byte_Met:
+      return "nul";
+    case Read_Error:
+      return "read-error";
+    default:
+      return "kind " + std::to_string(Kind);
+  }
+}
+
+const char* const Cause_Names[] = {"stray", "no-second", "repeats-first", "no-first",
+                                   "repeats-second"};
+
+// A problem in short: kind@line[:column], the field, the cause, what the
+// batch run meets where it differs (where Stops, as a run that stops at the
+// problem tells that), and the image of the record passed over.
+std::string Problem_Text(const Record_Problem& Problem, bool Stops) {
+  std::string Text = "!" + Kind_Name(Problem.Kind) + "@" + std::to_string(Problem.Line);
+  if (Problem.Column != 0) {
+    Text += ":" + std::to_string(Problem.Column);
+  }
+  auto Of_Field = [](Problem_Kind Kind) {
+    return Kind == Missing_Field || Kind == Value_Too_Long || Kind == Path_In_Image;
+  };
+  if (Of_Field(Problem.Kind) || (Stops && Of_Field(Problem.Stops_As))) {
+    Text += " " + std::string(Fields[Problem.Field].Key);
+  }
+  if (Problem.Kind == Out_Of_Step) {
+    Text += std::string(" ") + Cause_Names[static_cast<size_t>(Problem.Cause)] +
+            " record=" + std::to_string(Problem.Record_Line);
+  } else if (Problem.Kind == No_Second_Line) {
+    Text += " record=" + std::to_string(Problem.Record_Line);
+  }
+  if (Problem.Commented_Line != 0) {
+    Text += " comment=" + std::to_string(Problem.Commented_Line);
+  }
+  if (Stops &&
+      (Problem.Stops_As != Problem.Kind || Problem.Stops_Line != Problem.Line)) {
+    Text += " stops=" + Kind_Name(Problem.Stops_As) + "@" +
+            std::to_string(Problem.Stops_Line);
+  }
+  if (!Problem.Image.empty()) {
+    Text += " image=" + Problem.Image;
+  }
+  return Text;
+}
+
+// What the walk gives, in short: a record as "IMAGE;NAME;TYPE@LINE", its first
+// line by Record_Line; a problem as Problem_Text. As_Batch ends at a problem.
+std::string Walk_Of(Record_Walk::Reading How) {
+  Cart_Database romforge_cfg;
+  EXPECT_TRUE(Open_Database(romforge_cfg));
+  Record_Walk Walk(romforge_cfg, How);
+  ConfigDataStruct ConfigData;
+  std::string Text;
+  for (int Turn = 0; Turn < 100; ++Turn) {
+    Record_Problem Problem;
+    Record_Walk::Result Got = Walk.Next(ConfigData, Problem);
+    if (Got == Record_Walk::End) {
+      return Text;
+    }
+    Text += Text.empty() ? "" : ", ";
+    if (Got == Record_Walk::Problem) {
+      Text += Problem_Text(Problem, How == Record_Walk::As_Batch);
+      if (How == Record_Walk::As_Batch) {
+        return Text;
+      }
+      continue;
+    }
+    Text += std::string(ConfigData.Cart_Image) + ";" + ConfigData.Cart_Name + ";" +
+            ConfigData.Cart_Type + "@" + std::to_string(Walk.Record_Line());
+  }
+  ADD_FAILURE() << "the walk does not end";
+  return Text;
+}
+
+struct Walk_Case {
+  const char* Name;
+  std::vector<std::string> Lines;
+  const char* Want;
+};
+
+// One record of each problem a walk passes over, between good records.
+const std::vector<std::string> Bad_Records = {
+    "ONE.BIN;One;",
+    S,
+    "LONG.BIN;" + Long_Name + ";",
+    S,
+    "TWO.BIN;Two;",
+    S2,
+    "MISS.BIN;Miss;",
+    S.substr(0, S.size() - 2),
+    "THREE.BIN;Three;",
+    S,
+    "CUT.BIN;Cut;",
+    "# " + S,
+    "FOUR.BIN;Four;",
+    S,
+    "sub/PATH.BIN;Path;",
+    S,
+    "FIVE.BIN;Five;",
+    S,
+};
+
+TEST_F(Database_Folder, WalkInStepPassesOverEachBadRecord) {
+  const Walk_Case Cases[] = {
+      {"every problem a walk passes over", Bad_Records,
+       "ONE.BIN;One;2K@1, !too-long@3:10 Cartridge.Name image=LONG.BIN, TWO.BIN;Two;4K@5, "
+       "!missing@8:54 Timer.Adjustment image=MISS.BIN, THREE.BIN;Three;2K@9, "
+       "!out@13 no-second record=11 comment=12 image=CUT.BIN, FOUR.BIN;Four;2K@13, "
+       "!path@15:1 Cartridge.Image image=sub/PATH.BIN, FIVE.BIN;Five;2K@17"},
+      {"comments and blank lines between a record's lines",
+       {"# GAME.BIN;Game;", "", "  ONE.BIN;One;", "# note", "", S2, "TWO.BIN;Two;", S},
+       "ONE.BIN;One;4K@3, TWO.BIN;Two;2K@7"},
+      {"an image too long for its field names no image",
+       {std::string(80, 'I') + ".BIN;Long;", S, "ONE.BIN;One;", S},
+       "!too-long@1:1 Cartridge.Image, ONE.BIN;One;2K@3"},
+      {"a first line without its name",
+       {"ONE.BIN;", S, "TWO.BIN;Two;", S},
+       "!missing@1:9 Cartridge.Name image=ONE.BIN, TWO.BIN;Two;2K@3"},
+      {"a first line without a semicolon",
+       {"ONE.BIN", S, "TWO.BIN;Two;", S},
+       "!missing@1:8 Cartridge.Image, TWO.BIN;Two;2K@3"},
+      {"a value too long in a second line",
+       {"ONE.BIN;One;", "2K;60;38;200;0;160;B;B;Colour;None;None;None;None;0;1;0;",
+        "TWO.BIN;Two;", S},
+       "!too-long@2:24 Console.TelevisionType image=ONE.BIN, TWO.BIN;Two;2K@3"},
+      // A column counts the CRs dropped before it, also in a line held until
+      // the next line places it.
+      {"a value too long after a CR",
+       {"ONE.BIN;\r" + Long_Name + ";", S},
+       "!too-long@1:10 Cartridge.Name image=ONE.BIN"},
+      {"a value too long after a CR, in a line held",
+       {"ONE.BIN;One;", "x;y;\rColour;", "TWO.BIN;Two;", S},
+       "!too-long@2:6 Display.YStart image=ONE.BIN, TWO.BIN;Two;2K@3"},
+      {"a stray line between records, and one in a record",
+       {"ONE.BIN;One;", S, "see the notes", "TWO.BIN;Two;", "to do:", S},
+       "ONE.BIN;One;2K@1, !out@3 stray record=0, !out@5 stray record=4, "
+       "TWO.BIN;Two;2K@4"},
+      {"a first line typed twice, and a second line",
+       {"ONE.BIN;One;", "ONE.BIN;One;", S, S, "TWO.BIN;Two;", S2},
+       "!out@2 repeats-first record=1, ONE.BIN;One;2K@1, !out@4 repeats-second record=1, "
+       "TWO.BIN;Two;4K@5"},
+      {"a second line whose first line is commented out",
+       {"ONE.BIN;One;", S, "#TWO.BIN;Two;", S2, "THREE.BIN;Three;", S},
+       "ONE.BIN;One;2K@1, !out@4 no-first record=0 comment=3, THREE.BIN;Three;2K@5"},
+      {"a record without its second line, where its first line is broken",
+       {"ONE.BIN;" + Long_Name + ";", "TWO.BIN;Two;", S},
+       "!too-long@1:9 Cartridge.Name image=ONE.BIN, !out@2 no-second record=1, "
+       "TWO.BIN;Two;2K@2"},
+      {"a record cut off by the end",
+       {"ONE.BIN;One;", S, "TWO.BIN;Two;"},
+       "ONE.BIN;One;2K@1, !no-second@3 record=3 image=TWO.BIN"},
+      {"a record cut off by the end, its second line commented out",
+       {"ONE.BIN;One;", S, "TWO.BIN;Two;", "# " + S},
+       "ONE.BIN;One;2K@1, !no-second@3 record=3 comment=4 image=TWO.BIN"},
+      {"a stray line at the end",
+       {"ONE.BIN;One;", S, "the end"},
+       "ONE.BIN;One;2K@1, !out@3 stray record=0"},
+      {"a NUL byte ends the walk",
+       {"ONE.BIN;One;", S, std::string("TWO.BIN;T\0wo;", 13), S},
+       "ONE.BIN;One;2K@1, !nul@3"},
+  };
+  for (const auto& Case : Cases) {
+    Write_Database(Case.Lines);
+    EXPECT_EQ(Walk_Of(Record_Walk::In_Step), Case.Want) << Case.Name;
+  }
+}
+
+TEST_F(Database_Folder, WalkAsBatchStopsAtTheFirstProblemAndNamesItsCause) {
+  const Walk_Case Cases[] = {
+      {"an overlong value", Bad_Records,
+       "ONE.BIN;One;2K@1, !too-long@3:10 Cartridge.Name"},
+      {"a missing field, read in step",
+       {"ONE.BIN;One;", S.substr(0, S.size() - 2)},
+       "!missing@2:54 Timer.Adjustment"},
+      {"a commented-out second line: a first line read as the second",
+       {"THREE.BIN;Three;", S, "CUT.BIN;Cut;", "# " + S, "FOUR.BIN;Four;", S},
+       "THREE.BIN;Three;2K@1, !out@5 Cartridge.Type no-second record=3 comment=4 "
+       "stops=too-long@5"},
+      {"a second line without its first line: read as a first line",
+       {"ONE.BIN;One;", S, "", S2, "TWO.BIN;Two;", S},
+       "ONE.BIN;One;2K@1, !out@4 Cartridge.Type no-first record=0 stops=too-long@5"},
+      {"a stray line: read as a first line",
+       {"ONE.BIN;One;", S, "stray", "TWO.BIN;Two;", S},
+       "ONE.BIN;One;2K@1, !out@3 Cartridge.Image stray record=0 stops=missing@3"},
+      {"a record cut off by the end, its second line commented out",
+       {"ONE.BIN;One;", S, "CUT.BIN;Cut;", "# " + S},
+       "ONE.BIN;One;2K@1, !no-second@3 record=3 comment=4"},
+      {"a path in an image",
+       {"ONE.BIN;One;", S, "sub/PATH.BIN;Path;", S},
+       "ONE.BIN;One;2K@1, !path@3:1 Cartridge.Image"},
+      {"a NUL byte",
+       {"ONE.BIN;One;", S, std::string("TWO.BIN;T\0wo;", 13), S},
+       "ONE.BIN;One;2K@1, !nul@3"},
+      {"clean records",
+       {"ONE.BIN;One;", S, "# x", "TWO.BIN;Two;", "", S2},
+       "ONE.BIN;One;2K@1, TWO.BIN;Two;4K@4"},
+  };
+  for (const auto& Case : Cases) {
+    Write_Database(Case.Lines);
+    EXPECT_EQ(Walk_Of(Record_Walk::As_Batch), Case.Want) << Case.Name;
+  }
+}
+
+// The lookup of a ROM as typed takes a record exactly when the record's image
+// has the key of the name typed (a .a26 name), or of its base name with .bin.
+TEST_F(Database_Folder, LookupAgreesWithTheNameRules) {
+  const char* const Images[] = {"GAME.BIN", "game.bin  ", "Game.Bin",    "GAME.BIN.A26",
+                                "GAME.A26", "GAME .bin",  "Mr. Do!.bin", "GAME.BIN\t"};
+  for (const char* Written : Images) {
+    Write_Database({"# " + std::string(Written) + ";Commented;", S,
+                    std::string(Written) + ";Found;", S});
+    for (const char* Asked : Images) {
+      if (!Lookup_Reaches(Asked)) {
+        continue;
+      }
+      std::string Base(Base_Name(Without_Trailing_Spaces(Asked)));
+      std::string_view Typed = Has_Extension(Asked, ".a26") ? Asked : "";
+      ConfigDataStruct ConfigData;
+      Record_Problem Problem;
+      bool Same =
+          (!Typed.empty() && Image_Field_Key(Written) == Image_Field_Key(Typed)) ||
+          Image_Field_Key(Written) == Image_Field_Key(Lookup_Key(Base));
+      EXPECT_EQ(Get_Config_Data(Base, ConfigData, Problem, Typed),
+                Same ? Lookup::Found : Lookup::Defaults)
+          << '"' << Written << "\" asked as \"" << Asked << '"';
+      if (Same) {
+        EXPECT_STREQ(ConfigData.Cart_Name, "Found");
+      }
+    }
+  }
+}
+
+TEST_F(Database_Folder, LookupTellsWhatItFound) {
+  ConfigDataStruct ConfigData;
+  Record_Problem Problem;
+  EXPECT_EQ(Get_Config_Data("GAME", ConfigData, Problem), Lookup::No_Database);
+  Write_Database({"CUT.BIN;Cut;", "# " + S, "GAME.BIN;Game;", S2});
+  EXPECT_EQ(Get_Config_Data("game", ConfigData, Problem), Lookup::Found);
+  EXPECT_STREQ(ConfigData.Cart_Image, "GAME.BIN");
+  EXPECT_STREQ(ConfigData.Timer_Adj, "7");
+  EXPECT_EQ(Get_Config_Data("NEW", ConfigData, Problem), Lookup::Defaults);
+  EXPECT_STREQ(ConfigData.Cart_Image, "NEW.BIN");
+  EXPECT_EQ(Get_Config_Data("CUT", ConfigData, Problem), Lookup::Problem);
+  EXPECT_EQ(Problem_Text(Problem, true),
+            "!out@3 Cartridge.Type no-second record=1 comment=2 stops=too-long@3");
 }
 
 }  // namespace
