@@ -38,18 +38,21 @@ void End_On_Problem(const char* Name, const Record_Problem& Problem) {
   }
 }
 
-void End_Out_Of_Memory(const Cart_Database& romforge_cfg, std::string_view File) {
-  std::fflush(stdout);  // every file written so far is told first
+void End_Out_Of_Memory(const char* Name, unsigned long Line, std::string_view File) {
+  std::fflush(stdout);
   Report_Text Report(stderr);
-  Append(Report, "romforge: not enough memory at line ");
-  Append(Report, romforge_cfg.Line_Number);
+  Append(Report, "romforge: not enough memory");
+  Append(Report, Line != 0 ? " at line " : " before the first line");
+  if (Line != 0) {
+    Append(Report, Line);
+  }
   Append(Report, " of ");
-  Append(Report, romforge_cfg.Name);
+  Append(Report, Name);
   if (!File.empty()) {
     Append(Report, ", at ");
     Append(Report, Quoted{File});
   }
   Report.Add('\n');
   Report.Write_Out();
-  Fatal("Error: Could not read %s!", romforge_cfg.Name);
+  Fatal("Error: Could not read %s!", Name);
 }

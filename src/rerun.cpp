@@ -179,11 +179,11 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
 
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   Cart_Database romforge_cfg;
-  if (!Open_Database(romforge_cfg)) {
-    End_On_Missing_Database(romforge_cfg.Name);
-  }
   std::string VcsFilename;  // the file at hand, for a lack of memory
   try {
+    if (!Open_Database(romforge_cfg)) {
+      End_On_Missing_Database(romforge_cfg.Name);
+    }
     const std::unordered_set<std::string> Images = Images_Here();
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
@@ -275,6 +275,6 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     std::printf(Dry ? "; nothing was written.\n" : ".\n");
     return Not_Written + Left_Out + Passed_Over > 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
-    End_Out_Of_Memory(romforge_cfg, VcsFilename);
+    End_Out_Of_Memory(romforge_cfg.Name, romforge_cfg.Line_Number, VcsFilename);
   }
 }

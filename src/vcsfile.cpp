@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "ending.h"
@@ -160,9 +161,13 @@ void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
   }
   Record_Walk Walk(romforge_cfg, Record_Walk::As_Batch);
   Record_Problem Problem;
-  Record_Walk::Result Got;
-  while ((Got = Walk.Next(ConfigData, Problem)) == Record_Walk::Record) {
-    Make_VCS_File(std::string(Base_Name(ConfigData.Cart_Image)), ConfigData, true);
+  Record_Walk::Result Got = Record_Walk::End;
+  try {
+    while ((Got = Walk.Next(ConfigData, Problem)) == Record_Walk::Record) {
+      Make_VCS_File(std::string(Base_Name(ConfigData.Cart_Image)), ConfigData, true);
+    }
+  } catch (const std::bad_alloc&) {
+    End_Out_Of_Memory(romforge_cfg.Name, romforge_cfg.Line_Number, {});
   }
   if (Got == Record_Walk::Problem) {
     End_On_Problem(romforge_cfg.Name, Problem);

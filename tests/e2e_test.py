@@ -858,6 +858,43 @@ def test_check_out_of_memory_ends_with_the_read_error():
         remove(scratch)
 
 
+def test_every_rerun_under_a_memory_limit_ends_with_the_read_error():
+    """A rerun over a large collection under limits from too small to enough:
+    the read error and where it was, after every file already written or
+    forecast is told whole, or the whole run; never a crash."""
+    count = 60000
+    scratch = lay({"ROMFORGE.CFG": db(*(line for index in range(count)
+                                        for line in ("R%06d.BIN;Name;" % index, SECOND)))})
+    try:
+        for index in range(count):
+            open(os.path.join(scratch, "R%06d.BIN" % index), "wb").close()
+        told = re.compile(rb"romforge: not enough memory (at line \d+|before the first "
+                          rb"line) of ROMFORGE.CFG(, at \"R\d{6}.VCS\")?\n")
+        for mode in ("--dry-run", "--new", "--update"):
+            ran_out = False
+            for limit in (6, 8, 10, 12, 16, 24):
+                run = memory_limited_run(scratch, [mode], limit=limit * 1024 * 1024)
+                lines = run.stdout.split(b"\n")
+                if run.returncode == 0:
+                    check(f"{mode} in {limit} MiB: summary", lines[-2].startswith(b"VCS files:"),
+                          True)
+                    continue
+                ran_out = True
+                check(f"{mode} in {limit} MiB: exit status", run.returncode, 1)
+                check(f"{mode} in {limit} MiB: the last line", lines[-1],
+                      b"Error: Could not read ROMFORGE.CFG!")
+                check(f"{mode} in {limit} MiB: every line before it whole", all(
+                    line == b"" or line.endswith(b".") for line in lines[:-1]), True)
+                check(f"{mode} in {limit} MiB: standard error",
+                      told.fullmatch(run.stderr) is not None, True)
+            check(f"{mode}: ran out of memory under one limit at least", ran_out, True)
+            for name in os.listdir(scratch):
+                if name.endswith(".VCS"):
+                    os.unlink(os.path.join(scratch, name))
+    finally:
+        remove(scratch)
+
+
 def large_database():
     """Blocks of records with problems of every sort, each with the report lines
     it must give wherever it stands, so that the report of the whole is known:
