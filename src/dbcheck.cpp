@@ -103,7 +103,7 @@ int Check_Database(const char* Name) {
     // memory, and never ends as a crash.
     Report.Write_Out();
     std::fprintf(stderr, "romforge: not enough memory to check line %lu of %s\n",
-                 romforge_cfg.Line_Number, Name);
+                 romforge_cfg.Line_Number, Shown_Text(Name).c_str());
     Record_Problem Problem;
     Line_Problem(romforge_cfg, Text_Reader::Error, Problem);
     End_On_Problem(Name, Problem);

@@ -6,7 +6,7 @@
 
 void End_On_Missing_Database(const char* Name) {
   // A draft named with a path is not looked for in the current directory.
-  Fatal("File %s was not found%s.", Name,
+  Fatal("File %s was not found%s.", Shown_Text(Name).c_str(),
         Holds_Path(Name) ? "" : " in current directory");
 }
 
@@ -16,9 +16,9 @@ void End_On_Problem(const char* Name, const Record_Problem& Problem) {
       std::fflush(stdout);
       std::fprintf(stderr,
                    "romforge: line %lu of %s is too long for the memory available\n",
-                   Problem.Line, Name);
+                   Problem.Line, Shown_Text(Name).c_str());
     }
-    Fatal("Error: Could not read %s!", Name);
+    Fatal("Error: Could not read %s!", Shown_Text(Name).c_str());
   }
   Tell_Problem(Name, Problem);
   switch (Problem.Stops_As) {
@@ -47,12 +47,12 @@ void End_Out_Of_Memory(const char* Name, unsigned long Line, std::string_view Fi
     Append(Report, Line);
   }
   Append(Report, " of ");
-  Append(Report, Name);
+  Append(Report, Shown{Name});
   if (!File.empty()) {
     Append(Report, ", at ");
     Append(Report, Quoted{File});
   }
   Report.Add('\n');
   Report.Write_Out();
-  Fatal("Error: Could not read %s!", Name);
+  Fatal("Error: Could not read %s!", Shown_Text(Name).c_str());
 }

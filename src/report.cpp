@@ -183,7 +183,7 @@ void Append_Out_Of_Step(Report_Text& Report, const Record_Problem& Problem) {
 
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column) {
-  Append(Report, Name);
+  Append(Report, Shown{Name});
   Report.Add(':');
   Append(Report, Problem.Line);
   if (Column && Problem.Column != 0) {
@@ -207,7 +207,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
       break;
     case No_Second_Line:
       Report.Add(No_Second_Line_Words);
-      Report.Add(Name);
+      Append(Report, Shown{Name});
       if (Problem.Commented_Line != 0) {
         Report.Add(": line ");
         Append(Report, Problem.Commented_Line);
@@ -222,7 +222,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
         Report.Add(
             "this line is too long for the memory available; the rest is not checked");
       } else {
-        Report.Add(Name);
+        Append(Report, Shown{Name});
         Report.Add(" could not be read from here on");
       }
       break;

@@ -85,7 +85,7 @@ void Append(Report_Text& Report, const Too_Long& Value);
 template <typename... Piece>
 void Add_Report_Line(Report_Text& Report, std::string_view Name, unsigned long Line,
                      size_t Column, std::string_view Kind, const Piece&... Pieces) {
-  Append(Report, Name);
+  Append(Report, Shown{Name});
   Report.Add(':');
   Append(Report, Line);
   if (Column != 0) {

@@ -231,15 +231,16 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
 void Refuse_Option(int argc, const char* const* argv) {
   std::string_view Argument = argv[1];
   if (Find_Mode(Argument) == nullptr) {
-    std::fprintf(stderr, "romforge: unknown option '%s'\n", argv[1]);
+    std::fprintf(stderr, "romforge: unknown option '%s'\n",
+                 Shown_Text(argv[1]).c_str());
     std::string_view Nearest = Nearest_Long_Option(Argument);
     if (!Nearest.empty()) {
       std::fprintf(stderr, "romforge: did you mean '%.*s'?\n",
                    static_cast<int>(Nearest.size()), Nearest.data());
     }
   } else if (argc > 2) {
-    std::fprintf(stderr, "romforge: %.*s takes no argument\n",
-                 static_cast<int>(Option_Name(Argument).size()), argv[1]);
+    std::fprintf(stderr, "romforge: %s takes no argument\n",
+                 Shown_Text(Option_Name(Argument)).c_str());
   } else {
     return;
   }
@@ -356,22 +357,24 @@ int Romforge_Main(int argc, const char* const* argv) {
       std::printf(
           "\n         Please verify that cartridge Name, Image and Type are correct.\n");
       std::fflush(stdout);  // in its place before the lines on standard error
-      if (Typed_Image.empty()) {
-        std::fprintf(stderr,
-                     "romforge: no record of ROMFORGE.CFG has the image \"%s\"\n",
-                     Lookup_Key(BinFilename).c_str());
-      } else {
-        std::fprintf(
-            stderr,
-            "romforge: no record of ROMFORGE.CFG has the image \"%s\" or \"%s\"\n",
-            argv[1], Lookup_Key(BinFilename).c_str());
-      }
-      if (Dot_In_Name(argv[1])) {
-        std::fprintf(
-            stderr,
-            "romforge: a name with a dot is given with its extension: romforge "
-            "\"%s.bin\"\n",
-            argv[1]);
+      {
+        const std::string Key = Lookup_Key(BinFilename);
+        const std::string Typed_With_Bin = std::string(argv[1]) + ".bin";
+        Report_Text Told(stderr);
+        Append(Told, "romforge: no record of ROMFORGE.CFG has the image ");
+        if (!Typed_Image.empty()) {
+          Append(Told, Quoted{Typed_Image});
+          Append(Told, " or ");
+        }
+        Append(Told, Quoted{Key});
+        Told.Add('\n');
+        if (Dot_In_Name(argv[1])) {
+          Append(Told,
+                 "romforge: a name with a dot is given with its extension: romforge ");
+          Append(Told, Quoted{Typed_With_Bin});
+          Told.Add('\n');
+        }
+        Told.Write_Out();
       }
       break;
     case Lookup::No_Database:

@@ -120,9 +120,9 @@ namespace {
 void Write_Failed(Write_Result Result, const std::string& VcsFilename) {
   switch (Result) {
     case Write_Result::Open_Failed:
-      Fatal("Could not open file '%s'.", VcsFilename.c_str());
+      Fatal("Could not open file '%s'.", Shown_Text(VcsFilename).c_str());
     case Write_Result::Write_Failed:
-      Fatal("Could not write file '%s'.", VcsFilename.c_str());
+      Fatal("Could not write file '%s'.", Shown_Text(VcsFilename).c_str());
     case Write_Result::Exists:
     case Write_Result::Written:
       break;
@@ -151,7 +151,7 @@ void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& Confi
     Result = Replace_File(VcsFilename.c_str(), Text.Bytes());
   }
   Write_Failed(Result, VcsFilename);
-  std::printf("\nVCS file '%s' was created.\n", VcsFilename.c_str());
+  std::printf("\nVCS file '%s' was created.\n", Shown_Text(VcsFilename).c_str());
 }
 
 void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {

@@ -835,6 +835,30 @@ def passing_over_cases():
     ]
 
 
+def escaped_name_cases():
+    """No control byte of a name or value reaches the terminal raw, in any mode:
+    a name that holds one is quoted as the check quotes it."""
+    esc = "\x1b[2J"
+    shown = '"\\x1B[2J.VCS"'
+    return [
+        Case("a single ROM named with an escape", [esc],
+             WARN + b"\nVCS file '%s' was created.\n\n" % shown.encode(),
+             files={"ROMFORGE.CFG": b""}, writes={esc + ".VCS": defaults(esc)},
+             stderr=b'romforge: no record of ROMFORGE.CFG has the image "\\x1B[2J.bin"\n',
+             system="posix"),
+        Case("a rerun over images named with an escape and a bell", ["--dry-run"],
+             b"\nVCS file '%s' would be created.\n" % shown.encode() +
+             b"\nVCS file '\"bell\\x07.VCS\"' would be created.\n"
+             b"\nVCS files: 2 to create, 0 to replace, 0 unchanged; nothing was written.\n",
+             files={"ROMFORGE.CFG": db(esc + ".bin;Clear;", SECOND, "bell\x07.bin;X;", SECOND),
+                    esc + ".bin": b"", "bell\x07.bin": b""}, system="posix"),
+        Case("--check=FILE of a draft named with an escape", ["--check=" + esc],
+             b'File "\\x1B[2J" was not found in current directory.', 1, system="posix"),
+        Case("an unknown option with an escape", ["--" + esc], b"", 1,
+             stderr=b"romforge: unknown option '\"--\\x1B[2J\"'\nTry 'romforge --help'.\n"),
+    ]
+
+
 def option_cases():
     """A word that begins with -- is an option, never a ROM name by accident; nor
     is a long option given with one dash."""
@@ -1245,6 +1269,7 @@ CASES = [
     *dotted_name_cases(),
     *rerun_cases(),
     *passing_over_cases(),
+    *escaped_name_cases(),
     *option_cases(),
     *scan_cases(),
 
