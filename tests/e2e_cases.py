@@ -595,6 +595,10 @@ def long_field_cases():
     return cases
 
 
+# The name of the bytes of "ÉTÉ" in UTF-8 as Windows spells them in code page
+# 1252, as the file system here has it.
+CP1252_UPPER = b"\xc3\x89T\xc3\x89".decode("cp1252")
+
 # Names as collections name their images: dots, spaces, parentheses.
 MR_DO = "Mr. Do! (1983) (CBS Electronics)"
 ET = "E.T. - The Extra-Terrestrial (1982) (Atari)"
@@ -642,11 +646,40 @@ def dotted_name_cases():
              report(2, problem(3, "warning", 'the record at line 1 writes the same property '
                                'file "\xc3\x89T\xc3\x89.VCS"', 1)),
              files={"ROMFORGE.CFG": db("\xc3\xa9T\xc3\xa9.BIN;A;", SECOND,
-                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND)}),
+                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND)}, system="posix"),
         Case("--check: bytes that are no UTF-8 are folded a to z only", ["--check"],
              summary(2, 0, 0),
              files={"ROMFORGE.CFG": db("\xe9T\xe9.BIN;A;", SECOND, "\xc9T\xc9.BIN;B;",
-                                       SECOND)}),
+                                       SECOND)}, system="posix"),
+        # Windows opens names in its ANSI code page (1252 here), and compares them so.
+        Case("--check on Windows: one file to the code page's case folding", ["--check"],
+             report(2, problem(3, "warning", 'the record at line 1 writes the same property '
+                               'file "\xc9T\xc9.VCS"', 1)),
+             files={"ROMFORGE.CFG": db("\xe9T\xe9.BIN;A;", SECOND, "\xc9T\xc9.BIN;B;",
+                                       SECOND)}, system="windows"),
+        Case("--check on Windows: UTF-8 bytes are other letters of the code page",
+             ["--check"], summary(2, 0, 0),
+             files={"ROMFORGE.CFG": db("\xc3\xa9T\xc3\xa9.BIN;A;", SECOND,
+                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND)},
+             system="windows"),
+        Case("--update on Windows: the second record of one file in the code page is left "
+             "out", ["--update"],
+             created("\xe9T\xe9.VCS") + b"\nVCS files: 1 created, 0 replaced, 0 unchanged, 1 "
+             b"left out as an earlier record writes the same file.\n", 1,
+             files={"ROMFORGE.CFG": db("\xe9T\xe9.BIN;A;", SECOND, "\xc9T\xc9.BIN;B;",
+                                       SECOND), "\xe9T\xe9.BIN": b""},
+             writes={"\xe9T\xe9.VCS": vcs(name="A", image="\xe9T\xe9.BIN")},
+             stderr=b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property '
+             b'file "\xc9T\xc9.VCS": it is not written over\n', system="windows"),
+        Case("--new on Windows: UTF-8 bytes write two files", ["--new"],
+             created("\xc3\xa9T\xc3\xa9.VCS") + created("\xc3\x89T\xc3\x89.VCS") +
+             b"\nVCS files: 2 created, 0 kept.\n",
+             files={"ROMFORGE.CFG": db("\xc3\xa9T\xc3\xa9.BIN;A;", SECOND,
+                                       "\xc3\x89T\xc3\x89.BIN;B;", SECOND),
+                    "\xc3\xa9T\xc3\xa9.BIN": b"", CP1252_UPPER + ".BIN": b""},
+             writes={"\xc3\xa9T\xc3\xa9.VCS": vcs(name="A", image="\xc3\xa9T\xc3\xa9.BIN"),
+                     CP1252_UPPER + ".VCS": vcs(name="B", image="\xc3\x89T\xc3\x89.BIN")},
+             system="windows"),
         Case("--check: a dotted image with .bin is reached by name", ["--check"],
              summary(3, 0, 0), files={"ROMFORGE.CFG": DOTTED_DB}),
         Case("--check: dotted images that write one file", ["--check"],
