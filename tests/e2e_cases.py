@@ -892,6 +892,38 @@ def escaped_name_cases():
     ]
 
 
+def device_name_cases():
+    """On Windows a property file named as a device (in any case, with any
+    extension, spaces at its end dropped) is never opened, in any rerun: it is
+    told as a file that cannot be written, and the run goes on."""
+    devices = ("CON", "NUL", "PRN", "AUX", "COM1", "LPT1", "CONIN$", "CONOUT$", "nul ")
+    database = db(*(line for name in devices + ("OK",)
+                    for line in (name + ".BIN;" + name.strip() + ";", SECOND)),
+                  "Lpt9.txt;Lpt9;", SECOND)
+    images = {name + ".BIN": b"" for name in devices + ("OK",)}
+    images["Lpt9.txt"] = b""
+    why = "Windows keeps its name for a device"
+    out = lambda done: (b"".join(b"\nVCS file '%s.VCS' could not be written: %s.\n" % (
+        name.encode(), why.encode()) for name in devices) +
+        b"\nVCS file 'OK.VCS' %s created.\n" % done +
+        b"\nVCS file 'Lpt9.VCS' could not be written: %s.\n" % why.encode())
+    err = b"".join(b'ROMFORGE.CFG:%d: error: the property file "%s.VCS" could not be written: '
+                   b"%s\n" % (2 * index + 1, name.encode(), why.encode())
+                   for index, name in enumerate(devices + ("OK", "Lpt9")) if name != "OK")
+    return [
+        Case("--dry-run on Windows: device names are told, never opened", ["--dry-run"],
+             out(b"would be") + b"\nVCS files: 1 to create, 0 to replace, 0 unchanged, 10 "
+             b"could not be written; nothing was written.\n", 1,
+             files={"ROMFORGE.CFG": database, **images}, stderr=err, system="windows"),
+        Case("--update on Windows: device names are told, the other files written",
+             ["--update"], out(b"was") + b"\nVCS files: 1 created, 0 replaced, 0 unchanged, "
+             b"10 could not be written.\n", 1,
+             files={"ROMFORGE.CFG": database, **images},
+             writes={"OK.VCS": vcs(name="OK", image="OK.BIN")}, stderr=err,
+             system="windows"),
+    ]
+
+
 def option_cases():
     """A word that begins with -- is an option, never a ROM name by accident; nor
     is a long option given with one dash."""
@@ -1303,6 +1335,7 @@ CASES = [
     *rerun_cases(),
     *passing_over_cases(),
     *escaped_name_cases(),
+    *device_name_cases(),
     *option_cases(),
     *scan_cases(),
 
