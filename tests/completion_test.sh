@@ -28,9 +28,11 @@ offers() {
 }
 check() { [ "$2" = "$3" ] || fail "$1: offered '$2', want '$3'"; }
 
-check "every ROM" "$(offers '')" "GAME|Mixed|Mr. Do! (1983).bin|Space Game|TWO.DOTS.BIN|game2"
+check "every ROM" "$(offers '')" \
+  "GAME|Mixed|Mr. Do! (1983).bin|Space Game|TWO.DOTS.BIN|game2|other.a26"
 check "a prefix" "$(offers 'ga')" "game2"
 check "case kept" "$(offers 'G')" "GAME"
+check "a .a26 image with its extension" "$(offers 'o')" "other.a26"
 check "the switches" "$(offers '-')" \
   "--check|--check=|--dry-run|--help|--new|--scan|--update|--version|-a|-h"
 check "a dotted name keeps its extension" "$(offers 'Mr')" "Mr. Do! (1983).bin"
