@@ -54,6 +54,15 @@ def spawn(argv, cwd, stdin_path=None):
     return seconds, os.waitstatus_to_exitcode(status)
 
 
+def images_of(database):
+    """The image of every record of a database gen_db.py wrote: the first field
+    of every other data line."""
+    with open(database, "rb") as f:
+        data = [line for line in f.read().decode().splitlines()
+                if line.strip() and not line.lstrip().startswith("#")]
+    return [line.split(";")[0] for line in data[0::2]]
+
+
 def write_pack(path, directory, names):
     with open(path, "wb") as pack:
         for name in names:
@@ -154,7 +163,10 @@ def main():
                                   theirs, None)])
         rows.append((f"batch into an empty folder, {sizes[0]:,} records", a, b, 1.10))
 
-        # An update where nothing changed reads every file and writes none.
+        # An update where nothing changed reads every file and writes none: a
+        # rerun is about the images in the folder, so each record's is there.
+        for image in images_of(db):
+            open(os.path.join(reference, image), "wb").close()
         a, b = compare(runs[0], [(lambda: None, [romforge, "--update"], reference, None),
                                  (lambda: None, [shutil.which("cat"), *names], reference,
                                   None)])
