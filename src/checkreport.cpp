@@ -28,7 +28,7 @@ constexpr Kind_Name Kind_Names[Kind_Count] = {
 }  // namespace
 
 void Check_Report::Add_Summary(unsigned long Records) {
-  Append(Text, Shown{Name});
+  Append(Text, Name);
   Text.Add(": ");
   auto Count = [this](unsigned long long Number, std::string_view One,
                       std::string_view Many) {

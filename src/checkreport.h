@@ -4,13 +4,14 @@
 #define ROMFORGE_CHECKREPORT_H_
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "report.h"
 
 class Check_Report {
  public:
-  explicit Check_Report(const char* Name) : Name(Name) {}
+  explicit Check_Report(const char* Name) : Name(Shown_Text(Name)) {}
 
   // Adds the line "NAME:LINE:COLUMN: error: TEXT" (no column when Column is 0),
   // its text made of Pieces.
@@ -41,7 +42,7 @@ class Check_Report {
   bool Has_Errors() const { return Errors > 0; }
 
  private:
-  const char* Name;
+  const std::string Name;  // as it is shown
   Report_Text Text{stdout};
   unsigned long Errors = 0;
   unsigned long Warnings = 0;

@@ -183,7 +183,7 @@ void Append_Out_Of_Step(Report_Text& Report, const Record_Problem& Problem) {
 
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column) {
-  Append(Report, Shown{Name});
+  Append(Report, Name);
   Report.Add(':');
   Append(Report, Problem.Line);
   if (Column && Problem.Column != 0) {
@@ -207,7 +207,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
       break;
     case No_Second_Line:
       Report.Add(No_Second_Line_Words);
-      Append(Report, Shown{Name});
+      Append(Report, Name);
       if (Problem.Commented_Line != 0) {
         Report.Add(": line ");
         Append(Report, Problem.Commented_Line);
@@ -222,7 +222,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
         Report.Add(
             "this line is too long for the memory available; the rest is not checked");
       } else {
-        Append(Report, Shown{Name});
+        Append(Report, Name);
         Report.Add(" could not be read from here on");
       }
       break;
@@ -239,7 +239,7 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
                     std::string_view Property_File) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Name, Line, 0, "error", "the record at line ", First_Line,
+  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the record at line ", First_Line,
                   Same_File_Words, Quoted{Property_File}, ": it is not written over");
   Report.Write_Out();
 }
@@ -248,7 +248,7 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Name, Line, 0, "error", "the property file ",
+  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
                   Quoted{Property_File}, " could not be written: ", Why);
   Report.Write_Out();
 }
@@ -256,6 +256,6 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Problem(Report, Name, Problem, false);
+  Add_Problem(Report, Shown_Text(Name), Problem, false);
   Report.Write_Out();
 }
