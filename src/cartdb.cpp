@@ -22,8 +22,8 @@ void Copy_Text(char* Field, size_t Size, std::string_view Text) {
 bool Store_Line(ConfigDataStruct& ConfigData, const Line_At_Hand& Line, size_t First,
                 size_t Needed, const std::string_view* Values, size_t Count,
                 Record_Problem& Problem) {
-  Count = Count < Needed ? Count : Needed;
-  for (size_t Index = 0; Index < Count; ++Index) {
+  const size_t Stored = Count < Needed ? Count : Needed;
+  for (size_t Index = 0; Index < Stored; ++Index) {
     size_t Field = First + Index;
     if (!Fits(Field, Values[Index])) {
       Problem = Field_Problem(Value_Too_Long, Line.Number, Line.Column(Values[Index]),
@@ -253,7 +253,7 @@ Record_Walk::Result Record_Walk::Next_As_Batch(ConfigDataStruct& ConfigData,
     First_Line = romforge_cfg.Line_Number;
     // The image's column, should it hold a path: its line is gone by then.
     Line_At_Hand Line{CurrentLine, First_Line, &romforge_cfg.Reader.Crs_Dropped()};
-    size_t Image_Column = Line.Column(CurrentLine.find_first_not_of(' '));
+    Image_Column = Line.Column(CurrentLine.find_first_not_of(' '));
     if (!Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)) {
       return Result::Problem;
     }

@@ -148,9 +148,9 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
     size_t Equals = Line.find(" = ");
     std::string_view Key = Line.substr(0, Equals);
     std::string_view New_Value;
-    std::string_view Old_Value;
     if (!Line.empty() && Line[0] != '#' && Equals != std::string_view::npos &&
         Value_In(New, Key, New_Value)) {
+      std::string_view Old_Value;
       bool Was_There = Value_In(Old, Key, Old_Value);
       if (!Was_There || Old_Value != New_Value) {
         Changes += "  ";
