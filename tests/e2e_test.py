@@ -1020,6 +1020,7 @@ COLLECTION = {
     "E.T. - The Extra-Terrestrial (1982) (Atari).bin": "E.T.",
     "Qb (V2.09) (PAL).bin": "Qb",
     "Tom & Jerry's Chase (1982).BIN": "Tom & Jerry",
+    "Combat (1977) (Atari).a26": "Combat",  # found by its name as typed
     "Space Game.bin": None,  # no record: the defaults
 }
 
@@ -1043,8 +1044,8 @@ def test_the_readme_loop_over_a_real_looking_collection():
     scratch = lay(files)
     try:
         run = subprocess.run(
-            ["bash", "-c", 'for rom in *.bin *.BIN; do [ -e "$rom" ] && "$0" "$rom" '
-             '</dev/null; done; true', BINARY], cwd=scratch, stdout=subprocess.PIPE,
+            ["bash", "-c", 'for rom in *.[bB][iI][nN] *.[aA]26; do [ -e "$rom" ] && '
+             '"$0" "$rom" </dev/null; done; true', BINARY], cwd=scratch, stdout=subprocess.PIPE,
             stderr=subprocess.PIPE, timeout=60)
         check("exit status", run.returncode, 0)
         check("files", listing(scratch), dict(files, **want))
@@ -1111,7 +1112,8 @@ def wine_test_the_cmd_loop_over_a_real_looking_collection():
             check=True, timeout=60).stdout.decode().strip()
         # In a batch file, as cmd.exe takes its quotes from there unchanged.
         with open(os.path.join(batch, "loop.cmd"), "w") as f:
-            f.write('@for %%%%f in (*.bin) do "%s" "%%%%f" <NUL\r\n' % windows_path(BINARY))
+            f.write('@for %%%%f in (*.bin *.a26) do "%s" "%%%%f" <NUL\r\n'
+                    % windows_path(BINARY))
         subprocess.run(["wine", "cmd", "/c", windows_path(os.path.join(batch, "loop.cmd"))],
                        cwd=scratch, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=120)

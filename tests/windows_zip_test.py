@@ -27,8 +27,8 @@ def main():
                   text.count(b"\n") == text.count(b"\r\n") > 0, True)
         guide = package.read(TEXTS[0]).decode("ascii")
         check("the guide tells of the check", "CHECKING A DATABASE" in guide, True)
-        check("the guide's loop is cmd.exe's", 'for %f in (*.bin) do romforge "%f" <NUL'
-              in guide, True)
+        check("the guide's loop is cmd.exe's",
+              'for %f in (*.bin *.a26) do romforge "%f" <NUL' in guide, True)
         check("the guide fits 79 columns",
               max(len(line) for line in guide.split("\r\n")) <= 79, True)
         for posix in ("Ctrl-Z", "fg", "SIG", "superuser", "/usr", "man romforge",
