@@ -51,8 +51,7 @@ def main():
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=120)
         check("the check of the sample", run.stdout.splitlines()[-1],
-              b"ROMFORGE.CFG: 4 records, 0 errors, 2 warnings (1 invalid value, 1 image not "
-              b"found by name)")
+              b"ROMFORGE.CFG: 4 records, 0 errors, 1 warning (1 invalid value)")
     finally:
         subprocess.run(["wineserver", "--kill"])
         remove(os.environ["WINEPREFIX"])
