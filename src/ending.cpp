@@ -42,12 +42,12 @@ void End_Out_Of_Memory(const char* Name, unsigned long Line, std::string_view Fi
   std::fflush(stdout);
   Report_Text Report(stderr);
   Append(Report, "romforge: not enough memory");
-  Append(Report, Line != 0 ? " at line " : " before the first line");
   if (Line != 0) {
+    Append(Report, " at line ");
     Append(Report, Line);
+    Append(Report, " of ");
+    Append(Report, Shown{Name});
   }
-  Append(Report, " of ");
-  Append(Report, Shown{Name});
   if (!File.empty()) {
     Append(Report, ", at ");
     Append(Report, Quoted{File});

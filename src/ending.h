@@ -12,9 +12,9 @@
 // then the batch run's message on standard output.
 [[noreturn]] void End_On_Problem(const char* Name, const Record_Problem& Problem);
 
-// Ends the run where memory ran out, at line Line of the database Name (0 for
-// none) and, where one is named, at the property file File: standard error
-// says where, every file written so far told first.
+// Ends the run where memory ran out, at line Line of the database Name (0 where
+// no line is known) and, where one is named, at the property file File:
+// standard error says where, every file written so far told first.
 [[noreturn]] void End_Out_Of_Memory(const char* Name, unsigned long Line,
                                     std::string_view File);
 

@@ -90,6 +90,13 @@ enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 // then. On Write_Failed the new file has been removed again.
 Write_Result Write_New_File(const char* Name, std::string_view Data);
 
+// Whether the file system's permissions let a write of Name through: an
+// existing file the user may not write is Denied_File (it stays as it is, as
+// Replace_File leaves it), a folder where no file may be made is
+// Denied_Folder. For telling beforehand what a write would do.
+enum class Write_Permission { Allowed, Denied_File, Denied_Folder };
+Write_Permission Permission_To_Write(const char* Name);
+
 // Replaces the existing entry Name by a new file holding Data: Data goes to a
 // temporary file that takes Name's place only once it is written whole, so the
 // old file is intact on any failure. A link is replaced, never its target, and

@@ -239,8 +239,9 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
                     std::string_view Property_File) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the record at line ", First_Line,
-                  Same_File_Words, Quoted{Property_File}, ": it is not written over");
+  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the record at line ",
+                  First_Line, Same_File_Words, Quoted{Property_File},
+                  ": it is not written over");
   Report.Write_Out();
 }
 

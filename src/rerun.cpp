@@ -74,9 +74,22 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
         Done = {Outcome::Replaced, "it could not be read to compare", false};
         break;
     }
-    if (How == Rerun::Dry_Run) {
-      return Done;
-    }
+  }
+  // Told alike before a dry run and an update: what the permissions stop. New
+  // keeps a file that is there, writable or not.
+  switch (Permission_To_Write(File)) {
+    case Write_Permission::Allowed:
+      break;
+    case Write_Permission::Denied_File:
+      if (How == Rerun::New) {
+        break;
+      }
+      return {Outcome::Not_Written, "it may not be written", false};
+    case Write_Permission::Denied_Folder:
+      return {Outcome::Not_Written, "the folder may not be written", false};
+  }
+  if (How == Rerun::Dry_Run) {
+    return Done;
   }
   Write_Result Result = Done.Done == Outcome::Created ? Write_New_File(File, Text)
                                                       : Replace_File(File, Text);

@@ -252,16 +252,8 @@ void Refuse_Option(int argc, const char* const* argv) {
 // an extension: what follows its last dot is no extension of one to four
 // letters or digits, as a ROM image's is.
 bool Dot_In_Name(std::string_view Name) {
-  std::string_view After = Extension(Name);
-  if (After.empty()) {
-    return false;
-  }
-  After.remove_prefix(1);  // its dot
-  bool Is_Extension = !After.empty() && After.size() <= 4;
-  for (char Letter : After) {
-    Is_Extension = Is_Extension && Is_Letter_Or_Digit(Letter);
-  }
-  return !Is_Extension;
+  // What Base_Name takes off is letters and digits, a ROM image's being a few.
+  return Without_Trailing_Spaces(Extension(Name)).size() > 1 + 4;
 }
 
 }  // namespace
@@ -344,8 +336,9 @@ int Romforge_Main(int argc, const char* const* argv) {
           static_cast<int>(Max_Base_Name));
   }
   // An .a26 image is found, and defaulted, by the name as typed.
-  const std::string_view Typed_Image =
-      Has_Extension(argv[1], ".a26") ? std::string_view(argv[1]) : std::string_view();
+  const std::string_view Typed_Image = Has_Extension(argv[1], ".a26")
+                                           ? Without_Trailing_Spaces(argv[1])
+                                           : std::string_view();
   Record_Problem Problem;
   switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image)) {
     case Lookup::Found:

@@ -210,6 +210,20 @@ Write_Result Write_New_File(const char* Name, std::string_view Data) {
   return Fill_Created_File(File, Name, Data, Made);
 }
 
+Write_Permission Permission_To_Write(const char* Name) {
+  if (Facts().Is_Superuser()) {
+    return Write_Permission::Allowed;  // the superuser may write any file
+  }
+  struct stat Status;
+  if (lstat(Name, &Status) == 0 && S_ISREG(Status.st_mode) && access(Name, W_OK) != 0) {
+    return Write_Permission::Denied_File;
+  }
+  // A new file, or a replacement that takes the old one's place, is made in
+  // the folder.
+  return access(".", W_OK | X_OK) == 0 ? Write_Permission::Allowed
+                                       : Write_Permission::Denied_Folder;
+}
+
 Write_Result Replace_File(const char* Name, std::string_view Data) {
   Run_End_Held_Back Held;
   const Process_Facts& Process = Facts();

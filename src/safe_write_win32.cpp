@@ -94,6 +94,16 @@ Write_Result Write_New_File(const char* Name, std::string_view Data) {
   return Fill_Created_File(File, Name, Data);
 }
 
+Write_Permission Permission_To_Write(const char* Name) {
+  // A read-only file is never replaced; a folder's permissions are told only
+  // by trying.
+  DWORD Attributes = GetFileAttributesA(Name);
+  return Attributes != INVALID_FILE_ATTRIBUTES &&
+                 (Attributes & FILE_ATTRIBUTE_READONLY) != 0
+             ? Write_Permission::Denied_File
+             : Write_Permission::Allowed;
+}
+
 Write_Result Replace_File(const char* Name, std::string_view Data) {
   Run_End_Held_Back Held;
   DWORD Attributes = GetFileAttributesA(Name);

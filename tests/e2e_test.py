@@ -868,8 +868,8 @@ def test_every_rerun_under_a_memory_limit_ends_with_the_read_error():
     try:
         for index in range(count):
             open(os.path.join(scratch, "R%06d.BIN" % index), "wb").close()
-        told = re.compile(rb"romforge: not enough memory (at line \d+|before the first "
-                          rb"line) of ROMFORGE.CFG(, at \"R\d{6}.VCS\")?\n")
+        told = re.compile(rb"romforge: not enough memory( at line \d+ of ROMFORGE.CFG)?"
+                          rb"(, at \"R\d{6}.VCS\")?\n")
         for mode in ("--dry-run", "--new", "--update"):
             ran_out = False
             for limit in (6, 8, 10, 12, 16, 24):
@@ -1215,6 +1215,49 @@ def test_reruns_read_only_regular_files_and_keep_their_word():
         check("the folder stays", os.path.isdir(os.path.join(scratch, "DIR.VCS")), True)
     finally:
         remove(scratch)
+        if become is not None:
+            remove(os.path.dirname(binary))
+
+
+def test_dry_run_forecasts_what_the_permissions_stop():
+    """A file the user may not write, and a folder where no file may be made: the
+    dry run says "could not be written" for each, as the update then says."""
+    binary, become = as_nobody()
+    folder_of = {"locked": ("NEW.BIN;New;", b"the folder may not be written"),
+                 "open": ("OLD.BIN;Old;", b"it may not be written")}
+    scratches = []
+    try:
+        for kind, (first, why) in folder_of.items():
+            name = first.split(".")[0]
+            files = {"ROMFORGE.CFG": db(first, SECOND), name + ".BIN": b""}
+            if kind == "open":
+                files[name + ".VCS"] = OLD
+            scratch = lay(files)
+            scratches.append(scratch)
+            os.chmod(scratch, 0o555 if kind == "locked" else 0o777)
+            if kind == "open":
+                target = os.path.join(scratch, name + ".VCS")
+                if IS_ROOT:
+                    os.chown(target, NOBODY, NOBODY)
+                os.chmod(target, 0o444)
+            for mode, summary in (("--dry-run", b"0 to create, 0 to replace, 0 unchanged, 1 "
+                                   b"could not be written; nothing was written.\n"),
+                                  ("--update", b"0 created, 0 replaced, 0 unchanged, 1 could "
+                                   b"not be written.\n")):
+                run = subprocess.run([binary, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                     preexec_fn=become, timeout=30)
+                check(f"{kind}, {mode}: standard output", run.stdout,
+                      b"\nVCS file '%s.VCS' could not be written: %s.\n" % (name.encode(), why)
+                      + b"\nVCS files: " + summary)
+                check(f"{kind}, {mode}: standard error", run.stderr,
+                      b'ROMFORGE.CFG:1: error: the property file "%s.VCS" could not be '
+                      b"written: %s\n" % (name.encode(), why))
+                check(f"{kind}, {mode}: exit status", run.returncode, 1)
+            os.chmod(scratch, 0o755)
+    finally:
+        for scratch in scratches:
+            remove(scratch)
         if become is not None:
             remove(os.path.dirname(binary))
 
