@@ -22,6 +22,10 @@
 
 namespace {
 
+// The image of the one record, so that the runs over the images here write its
+// file.
+constexpr const char* Image_Name = "GAME.BIN";
+
 constexpr const char* Database =
     "# one record\nGAME.BIN;Game;\r\n4K;30;40;190;8;152;A;B;Mono;0;0;None;None;1;1;7;\n";
 
@@ -52,7 +56,7 @@ std::set<std::string> Take_Outputs() {
   Require(Directory != nullptr, "could not list the directory");
   while (const dirent* Entry = readdir(Directory)) {
     std::string Name = Entry->d_name;
-    if (Name != "." && Name != ".." && Name != Database_Name) {
+    if (Name != "." && Name != ".." && Name != Database_Name && Name != Image_Name) {
       Names.insert(Name);
     }
   }
@@ -60,7 +64,9 @@ std::set<std::string> Take_Outputs() {
   return Names;
 }
 
-std::string Expected_Text(const std::string& BinFilename) {
+// The text of the file for the base name BinFilename; a name typed with the
+// extension .a26, Typed, names the image of the defaults.
+std::string Expected_Text(const std::string& BinFilename, const std::string& Typed) {
   ConfigDataStruct ConfigData;
   if (BinFilename.size() == 4 && strncasecmp(BinFilename.c_str(), "GAME", 4) == 0) {
     Record_Problem Problem;
@@ -68,9 +74,29 @@ std::string Expected_Text(const std::string& BinFilename) {
       std::abort();
     }
   } else {
-    Init_Default_VCS(BinFilename, ConfigData);
+    Init_Default_VCS(BinFilename, ConfigData, Typed);
   }
   return model::Property_File(ConfigData);
+}
+
+// A name less its extension: what follows its last dot, where that is letters
+// and digits but for spaces at its end.
+std::string Base_Of(const std::string& Name, std::string& Extension) {
+  size_t Dot = Name.rfind('.');
+  Extension.clear();
+  if (Dot == std::string::npos) {
+    return Name;
+  }
+  std::string After = Name.substr(Dot + 1);
+  After.erase(After.find_last_not_of(' ') + 1);
+  for (char Letter : After) {
+    if (!((Letter >= '0' && Letter <= '9') || (Letter >= 'a' && Letter <= 'z') ||
+          (Letter >= 'A' && Letter <= 'Z'))) {
+      return Name;
+    }
+  }
+  Extension = After;
+  return Name.substr(0, Dot);
 }
 
 // Whether one letter put in, left out or changed, or two neighbours swapped,
@@ -121,6 +147,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (File == nullptr || std::fputs(Database, File) < 0 || std::fclose(File) != 0) {
     std::abort();
   }
+  File = std::fopen(Image_Name, "wb");
+  if (File == nullptr || std::fclose(File) != 0) {
+    std::abort();
+  }
   return 0;
 }
 
@@ -160,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   int Want_Status = 0;
   std::set<std::string> Want_Outputs;
   std::string BinFilename;
+  std::string Typed;  // a .a26 name as typed, less spaces at its end
   if (Option && (!Known || Words.size() > 2)) {
     Want_Status = 1;  // refused before anything is read or written
   } else if (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) {
@@ -171,7 +202,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
              // the one record is clean, and a check writes nothing; nor do a dry
              // run and a scan of a folder without images
              Word != "--check" && Word != "--scan" && Word != "--dry-run") {
-    BinFilename = Word.substr(0, Word.rfind('.'));
+    std::string Extension;
+    BinFilename = Base_Of(Word, Extension);
+    if (Extension.size() == 3 && strncasecmp(Extension.c_str(), "a26", 3) == 0) {
+      Typed = Word.substr(0, Word.find_last_not_of(' ') + 1);
+    }
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;
     } else {
@@ -181,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Require(Status == Want_Status, "wrong exit status");
   Require(Outputs == Want_Outputs, "wrong files left in the directory");
   for (const std::string& Name : Outputs) {
-    Require(Read_File(Name) == Expected_Text(BinFilename), "wrong property file");
+    Require(Read_File(Name) == Expected_Text(BinFilename, Typed),
+            "wrong property file");
     unlink(Name.c_str());
   }
   return 0;
