@@ -13,31 +13,6 @@
 
 namespace {
 
-// Whether Windows takes Name for a device (NUL, CON, COM1 ...) whatever its
-// extension: writing "to" it would write no file at all.
-bool Is_Device_Name(const char* Name) {
-  char Base[8];
-  size_t Length = 0;
-  for (; Name[Length] != '\0' && Name[Length] != '.'; ++Length) {
-    if (Length == sizeof Base - 1) {
-      return false;
-    }
-    Base[Length] = Upper_Case(Name[Length]);
-  }
-  while (Length > 0 && Base[Length - 1] == ' ') {  // Windows drops these
-    --Length;
-  }
-  Base[Length] = '\0';
-  for (const char* Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (std::strcmp(Base, Device) == 0) {
-      return true;
-    }
-  }
-  return Length == 4 &&
-         (std::strncmp(Base, "COM", 3) == 0 || std::strncmp(Base, "LPT", 3) == 0) &&
-         Base[3] >= '1' && Base[3] <= '9';
-}
-
 // While the mark is set, the system removes the file when its handle closes, also
 // when the process ends in a way no handler sees.
 bool Set_Delete_On_Close(HANDLE File, bool Delete) {
