@@ -60,6 +60,10 @@ struct Shown {
 // The text of Shown{Value}, for a message put together with printf.
 std::string Shown_Text(std::string_view Value);
 
+// The text of Quoted{Value}, quotes and all, for a message put together as a
+// text.
+std::string Quoted_Text(std::string_view Value);
+
 // The pieces a report line is made of, each added to the report as it is.
 inline void Append(Report_Text& Report, std::string_view Text) {
   Report.Add(Text);
