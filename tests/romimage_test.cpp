@@ -1,4 +1,4 @@
-#include "scan.h"
+#include "romimage.h"
 
 #include <gtest/gtest.h>
 
