@@ -115,6 +115,7 @@ enum Problem_Kind : size_t {
   Nul_Byte_Met,
   Read_Error,
   Invalid_Value,
+  Type_Not_Fitting,
   Ends_In_Space,
   Same_Property_File,
   Not_Found_By_Name,

@@ -387,6 +387,7 @@ int Romforge_Main(int argc, const char* const* argv) {
             "\"%s.bin\"\n",
             argv[1]);
       }
+      Tell_Image_Type(ConfigData.Cart_Image);
       break;
     case Lookup::No_Database:
       End_On_Missing_Database(Database_Name);

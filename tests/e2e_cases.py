@@ -193,6 +193,8 @@ KINDS = [("line out of step", "lines out of step", "out of step"),
          ("NUL byte", "NUL bytes", "a NUL byte"),
          ("read error", "read errors", "the memory available|could not be read"),
          ("invalid value", "invalid values", "is not one of|is not a whole number"),
+         ("type that does not fit its image", "types that do not fit their images",
+          " images; the image is "),
          ("trailing space", "trailing spaces", "ends in a space"),
          ("same property file", "same property files", "the same property file"),
          ("image not found by name", "images not found by name", "NAME.bin"),
@@ -211,8 +213,10 @@ def problem(line, kind, text, column=None):
     result = Problem(b"ROMFORGE.CFG:%s: %s: %s\n" % (where, kind.encode(),
                                                     text.encode("latin-1")))
     result.kind = kind
-    result.what = next(index for index, (_, _, words) in enumerate(KINDS)
-                       if any(word in text for word in words.split("|")))
+    # A note is no problem: the summary does not count it.
+    result.what = None if kind == "note" else next(
+        index for index, (_, _, words) in enumerate(KINDS)
+        if any(word in text for word in words.split("|")))
     return result
 
 
@@ -1075,6 +1079,71 @@ def scan_cases():
     ]
 
 
+# --- The type of a record held to its image in the folder ---------------------
+
+def image_type_cases():
+    """The check holds each type to the record's image where it is in the
+    folder, and a ROM without a record tells the type read from its image."""
+    fits = lambda line, type, size, is_, column=1: problem(
+        line, "warning", f'Cartridge.Type "{type}" is for {size} images; the image is {is_}',
+        column)
+    read = lambda line, type, image, how: problem(
+        line, "note", f'Cartridge.Type "{type}" is not the type read from the image '
+        f'"{image}": {how}', 1)
+    database = db("GAME.BIN;Game;", SECOND,
+                  "EIGHT.BIN;Eight;", SECOND.replace("2K", "F8"),
+                  "ODD.BIN;Odd;", "  " + SECOND.replace("2K", "4K"),
+                  "BIG.a26;Big;", SECOND.replace("2K", "F4SC"),
+                  "RAM.BIN;Ram;", SECOND.replace("2K", "F6SC"),
+                  "GONE.BIN;Gone;", SECOND.replace("2K", "F8"),
+                  "AR.BIN;Ar;", SECOND.replace("2K", "AR"),
+                  "DIR.BIN;Dir;", SECOND,
+                  "STRAY.BIN;Stray;", "to do:", SECOND.replace("2K", "4K"),
+                  "SIXTEEN.BIN;Sixteen;", SECOND.replace("2K", "F6"))
+    images = {"game.bin": rom(16384), "eight.bin": with_code(8192, 1000, b"\x8d\xe0\x1f"),
+              "ODD.BIN": rom(5000), "BIG.a26": rom(70000), "ram.bin": rom(16384, True),
+              "ar.bin": rom(2048), "STRAY.BIN": rom(2048),
+              "sixteen.bin": with_code(16384, 9000, b"\xad\xe2\xff")}
+    fe = with_code(8192, 5000, b"\x20\x00\xd0\xc6\xc5")
+    told = b"romforge: the image %s is %s; the property file has the default type 2K\n"
+    return [
+        Case("--check: each type held to its image in the folder", ["--check"], report(
+            10,
+            fits(2, "2K", "2 KiB", "16 KiB: F6, F6SC or E7"),
+            read(4, "F8", "eight.bin", "8192 bytes, holding 8D E0 1F, as E0 code does: "
+                 "type E0"),
+            fits(6, "4K", "4 KiB", "5000 bytes, which no cartridge type is", 3),
+            fits(8, "F4SC", "32 KiB", "larger than 64 KiB, which no cartridge type is"),
+            problem(14, "warning", 'Cartridge.Type "AR" ' + NOT_A_TYPE, 1),
+            problem(18, "error", STRAY + "the second line of the record at line 17" +
+                    OUT_OF_STEP),
+            fits(19, "4K", "4 KiB", "2 KiB: 2K"),
+            read(21, "F6", "sixteen.bin", "16384 bytes, holding AD E2 FF, as E7 code does: "
+                 "type E7")), 1,
+            files={"ROMFORGE.CFG": database, **images}, dirs=("DIR.BIN",)),
+        Case("--check=FILE holds the types to the images of the current folder",
+             ["--check=draft.cfg"],
+             b'draft.cfg:2:1: warning: Cartridge.Type "2K" is for 2 KiB images; the image '
+             b"is 16 KiB: F6, F6SC or E7\ndraft.cfg: 1 record, 0 errors, 1 warning (1 type "
+             b"that does not fit its image)\n",
+             files={"draft.cfg": db("GAME.BIN;Game;", SECOND), "GAME.BIN": rom(16384)}),
+        Case("a ROM without a record whose image is here: the type read from its code",
+             ["GAME"], WARN + created("GAME.VCS") + b"\n",
+             files={"ROMFORGE.CFG": b"", "game.BIN": fe}, writes={"GAME.VCS": defaults("GAME")},
+             stderr=no_record("GAME.bin") + told % (b'"game.BIN"', b"8192 bytes, holding 20 "
+                                                    b"00 D0 C6 C5, as FE code does: type FE")),
+        Case("a .a26 ROM without a record whose image is here", ["T.a26"],
+             WARN + created("T.VCS") + b"\n", files={"ROMFORGE.CFG": b"", "T.a26": rom(4096)},
+             writes={"T.VCS": vcs(name="T.a26", image="T.a26")},
+             stderr=b'romforge: no record of ROMFORGE.CFG has the image "T.a26" or "T.bin"\n' +
+             told % (b'"T.a26"', b"4096 bytes: type 4K")),
+        Case("a ROM without a record whose image is a folder", ["GAME"],
+             WARN + created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+             dirs=("GAME.BIN",), writes={"GAME.VCS": defaults("GAME")},
+             stderr=no_record("GAME.bin")),
+    ]
+
+
 # --- Stella's list: romforge --scan=FILE and --import=FILE ---------------------
 
 def stella_text(*records, eol="\n"):
@@ -1453,6 +1522,7 @@ CASES = [
     *option_cases(),
     *scan_cases(),
     *stella_cases(),
+    *image_type_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

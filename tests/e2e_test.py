@@ -1039,8 +1039,10 @@ def test_the_readme_loop_over_a_real_looking_collection():
             stderr=subprocess.PIPE, timeout=60)
         check("exit status", run.returncode, 0)
         check("files", listing(scratch), dict(files, **want))
+        # The image without a record is in the folder: its type is told.
         check("standard error", run.stderr, b'romforge: no record of ROMFORGE.CFG has the '
-              b'image "Space Game.bin"\n')
+              b'image "Space Game.bin"\nromforge: the image "Space Game.bin" is 4096 bytes: '
+              b'type 4K; the property file has the default type 2K\n')
     finally:
         remove(scratch)
 
