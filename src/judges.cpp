@@ -133,13 +133,13 @@ void Judge_Value(const Line_At_Hand& Line, size_t Index, std::string_view Value,
   }
 }
 
-void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
+bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
                  Written_Files& Written, Check_Report& Report) {
   unsigned long Number = Line.Number;
   size_t Column = Line.Column(Image);
   if (Holds_Path(Image)) {
     Report.Error(Field_Problem(Path_In_Image, Number, Column, Cartridge_Image, Image));
-    return;
+    return false;
   }
   std::string_view Base = Base_Name(Image);
   if (Base.empty()) {
@@ -159,6 +159,7 @@ void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
                    First_Line, Same_File_Words, Quoted{Property_File});
   }
+  return true;
 }
 
 std::string_view Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
@@ -191,8 +192,8 @@ std::string_view Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& 
     Judge_If_Wrong(Line, Cartridge_Image, Mended.Image, Report);
     Judge_If_Wrong(Line, Cartridge_Name, Mended.Name, Report);
     Judge_Rest(Line, Cartridge_Name, Taken.End, Report);
-    Judge_Image(Line, Mended.Image, Written, Report);
-    return Holds_Path(Mended.Image) ? std::string_view() : Mended.Image;
+    return Judge_Image(Line, Mended.Image, Written, Report) ? Mended.Image
+                                                            : std::string_view();
   }
   // Where the line has more fields than two, the text after the name's.
   size_t Rest_At =
@@ -205,8 +206,7 @@ std::string_view Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& 
     return {};
   }
   const std::string_view Image = Taken.Values[Cartridge_Image];
-  Judge_Image(Line, Image, Written, Report);
-  return Holds_Path(Image) ? std::string_view() : Image;
+  return Judge_Image(Line, Image, Written, Report) ? Image : std::string_view();
 }
 
 std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,

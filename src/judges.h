@@ -63,8 +63,9 @@ bool Judge_Values(const Line_At_Hand& Line, const std::string_view* Values,
 }
 
 // The image of a record: a path, an empty base name, out of the lookup's reach,
-// or a property file that an earlier record of Written writes.
-void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
+// or a property file that an earlier record of Written writes. False where it
+// holds a path, so that it names no file here.
+bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
                  Written_Files& Written, Check_Report& Report);
 
 // A record's first line, unless one slip of the hand explains why it has one

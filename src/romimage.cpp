@@ -300,7 +300,11 @@ Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
       continue;
     }
     std::string Key = Image_Field_Key(Entry.Name);
+    if (Key.empty()) {
+      continue;  // no image field names it
+    }
     Lengths.set(std::min(Key.size(), Long_Name));
+    Last_Letters.set(static_cast<unsigned char>(Key.back()));
     auto [Place, Added] = By_Key.try_emplace(std::move(Key), Entry.Name);
     if (!Added) {
       Same_Key.push_back(Entry.Name);
@@ -308,11 +312,7 @@ Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
   }
 }
 
-const std::string* Folder_Images::Find(std::string_view Image_Field) {
-  const std::string_view Name = Without_Trailing_Spaces(Image_Field);
-  if (!Lengths.test(std::min(Name.size(), Long_Name))) {
-    return nullptr;
-  }
+const std::string* Folder_Images::Find_Named(std::string_view Name) {
   Folded.assign(Name);
   for (char& Letter : Folded) {
     Letter = Upper_Case(Letter);

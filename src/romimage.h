@@ -4,14 +4,17 @@
 #ifndef ROMFORGE_ROMIMAGE_H_
 #define ROMFORGE_ROMIMAGE_H_
 
+#include <algorithm>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "dostext.h"
 #include "platform.h"
 
 constexpr size_t KiB = 1024;
@@ -83,15 +86,28 @@ class Folder_Images {
 
   // The name of the file that Image_Field names: the one of its very name where
   // there is one; nullptr where none is there.
-  const std::string* Find(std::string_view Image_Field);
+  const std::string* Find(std::string_view Image_Field) {
+    const std::string_view Name = Without_Trailing_Spaces(Image_Field);
+    // Most names are told at once by their length or their last letter.
+    return !Name.empty() && Lengths.test(std::min(Name.size(), Long_Name)) &&
+                   Last_Letters.test(
+                       static_cast<unsigned char>(Upper_Case(Name.back())))
+               ? Find_Named(Name)
+               : nullptr;
+  }
   bool Empty() const { return By_Key.empty(); }
 
  private:
+  // The file that Name, less the spaces at its end, names.
+  const std::string* Find_Named(std::string_view Name);
+
   // Where a check of a large database looks for each record's image in a
   // folder that holds none of them: the lengths of the keys (the last for
-  // every longer one), which mostly tell at once that a name is not there.
+  // every longer one) and their last letters, which mostly tell at once that a
+  // name is not there.
   static constexpr size_t Long_Name = 255;
   std::bitset<Long_Name + 1> Lengths;
+  std::bitset<256> Last_Letters;  // in upper case
   std::unordered_map<std::string, std::string> By_Key;
   // Names whose key an earlier name has, on a system that tells case apart.
   std::vector<std::string> Same_Key;
