@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "cartdb.h"
@@ -217,6 +218,31 @@ std::string Control_Byte_Words(char Letter) {
   }
 }
 
+Unfit_Bytes Unfit_Bytes_In(std::string_view Text) {
+  // Eight bytes at a time: a byte below 0x20, or equal to 0x7F or ';', turns
+  // on the top bit of its place, and most values have none.
+  constexpr uint64_t Every_Byte = 0x0101010101010101;
+  constexpr uint64_t Top_Bits = 0x80 * Every_Byte;
+  auto Zero_Byte = [](uint64_t Word) { return (Word - Every_Byte) & ~Word & Top_Bits; };
+  uint64_t Control = 0;
+  uint64_t Semicolon = 0;
+  size_t At = 0;
+  for (; At + 8 <= Text.size(); At += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, Text.data() + At, sizeof Word);
+    Control |= ((Word - 0x20 * Every_Byte) & ~Word & Top_Bits) |
+               Zero_Byte(Word ^ (0x7F * Every_Byte));
+    Semicolon |= Zero_Byte(Word ^ (';' * Every_Byte));
+  }
+  Unfit_Bytes Found{Control != 0, Semicolon != 0};
+  for (; At < Text.size(); ++At) {
+    auto Byte = static_cast<unsigned char>(Text[At]);
+    Found.Control = Found.Control || Byte < 0x20 || Byte == 0x7F;
+    Found.Semicolon = Found.Semicolon || Byte == ';';
+  }
+  return Found;
+}
+
 std::string Unfit_For_A_Record(std::string_view Name) {
   if (Name.empty()) {
     return "is empty, and a record's image field must name a file";
@@ -225,10 +251,11 @@ std::string Unfit_For_A_Record(std::string_view Name) {
     return "is longer than " + std::to_string(Fields[Cartridge_Image].Size - 1) +
            " characters, the most a record's image field holds";
   }
-  if (Name.find(';') != std::string_view::npos) {
+  const Unfit_Bytes Unfit = Unfit_Bytes_In(Name);
+  if (Unfit.Semicolon) {
     return "holds a semicolon, which would end the record's image field";
   }
-  for (char Letter : Name) {
+  for (char Letter : Unfit.Control ? Name : std::string_view()) {
     auto Byte = static_cast<unsigned char>(Letter);
     if (Letter == '\r' || Letter == '\n' || Letter == '\x1a') {
       return "holds " + Control_Byte_Words(Letter) +

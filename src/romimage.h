@@ -54,6 +54,14 @@ std::string Unfit_For_A_Record(std::string_view Name);
 // byte 0x1B".
 std::string Control_Byte_Words(char Letter);
 
+// The bytes that a value cannot hold as it stands in a record: a control byte
+// (below 0x20, or 0x7F) and a semicolon, where a value of Text holds them.
+struct Unfit_Bytes {
+  bool Control = false;
+  bool Semicolon = false;
+};
+Unfit_Bytes Unfit_Bytes_In(std::string_view Text);
+
 // An image of the current folder, read whole.
 class Image_Reader {
  public:

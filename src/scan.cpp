@@ -341,8 +341,8 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     if (!Made.Why.empty()) {
       Rom.Text = About(Rom.Name) + "is found in " + Shown_Text(By.Lookup->Name) +
                  " at line " + std::to_string(Stella->Line) + ", whose " +
-                 std::string(Made.Refused_Key) + " " +
-                 Quoted_Text(Made.Refused_Value) + " " + Made.Why + ": no record\n";
+                 std::string(Made.Refused_Key) + " " + Quoted_Text(Made.Refused_Value) +
+                 " " + Made.Why + ": no record\n";
       return;
     }
     Text_Sink Sink{Rom.Text};

@@ -386,15 +386,8 @@ namespace {
 // Why a record cannot hold Value in a field, or in its comment where not
 // Into_Field, naming the character; empty when it can.
 std::string Unholdable(std::string_view Value, bool Into_Field) {
-  // Every byte looked at without a turn, as nearly every value is clean.
-  bool Control = false;
-  bool Semicolon = false;
-  for (char Letter : Value) {
-    auto Byte = static_cast<unsigned char>(Letter);
-    Control |= Byte < 0x20 || Byte == 0x7F;
-    Semicolon |= Letter == ';';
-  }
-  if (Control) {
+  const Unfit_Bytes Unfit = Unfit_Bytes_In(Value);
+  if (Unfit.Control) {
     for (char Letter : Value) {
       auto Byte = static_cast<unsigned char>(Letter);
       if (Byte < 0x20 || Byte == 0x7F) {
@@ -403,7 +396,7 @@ std::string Unholdable(std::string_view Value, bool Into_Field) {
       }
     }
   }
-  if (Into_Field && Semicolon) {
+  if (Into_Field && Unfit.Semicolon) {
     return "holds a semicolon, which would end its field in the record";
   }
   return {};
@@ -432,10 +425,16 @@ class Import_Maker {
             Room == 1 ? " character" : " characters"});
       Value = Value.substr(0, Room);
     }
+    Put_As_It_Is(Index, Value);
+    return true;
+  }
+
+  // Puts Value, which fits field Index and holds nothing a field cannot, into
+  // the field.
+  void Put_As_It_Is(size_t Index, std::string_view Value) {
     char* Text = Field_Text(Import.Record, Index);
     std::memcpy(Text, Value.data(), Value.size());
     Text[Value.size()] = '\0';
-    return true;
   }
 
   // Adds to the comment the note made of Pieces.
@@ -563,10 +562,10 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   }
   Import_Maker Maker(Import);
   const std::string_view Md5 = Stella.Value(Stella_Key::Md5);
-  if (!Maker.Can_Tell(Key_Text(Stella_Key::Md5), Md5) ||
-      !Maker.Put(Cartridge_Image, Fields[Cartridge_Image].Key, Image_Name)) {
+  if (!Maker.Can_Tell(Key_Text(Stella_Key::Md5), Md5)) {
     return;
   }
+  Maker.Put_As_It_Is(Cartridge_Image, Image_Name);  // a name a record can hold
   // Room for the notes of most records, so that the comment is made once.
   Import.Comment.reserve(160);
   Import.Comment.append("# From Stella's list, MD5 ").append(Md5);

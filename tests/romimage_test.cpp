@@ -142,6 +142,26 @@ TEST(GuessType, OneBankWithoutTheRepeatedBytesIsNoRam) {
   EXPECT_EQ(Guess_Type(Image).Type, "F8");
 }
 
+TEST(UnfitBytesIn, EveryByteAtEveryPlaceOfShortAndLongerTexts) {
+  for (size_t Size = 1; Size <= 19; ++Size) {
+    for (size_t At = 0; At < Size; ++At) {
+      for (int Byte = 0; Byte < 256; ++Byte) {
+        std::string Text(Size, 'a');
+        Text[At] = static_cast<char>(Byte);
+        const Unfit_Bytes Found = Unfit_Bytes_In(Text);
+        SCOPED_TRACE(std::to_string(Size) + " bytes, " + std::to_string(Byte) + " at " +
+                     std::to_string(At));
+        EXPECT_EQ(Found.Control, Byte < 0x20 || Byte == 0x7F);
+        EXPECT_EQ(Found.Semicolon, Byte == ';');
+      }
+    }
+  }
+  // Bytes of the top half beside the ones looked for do not hide them.
+  EXPECT_TRUE(Unfit_Bytes_In("\xff\x80\x1f\xff\xff\xff\xff\xff").Control);
+  EXPECT_FALSE(Unfit_Bytes_In("\xff\x80\xa0\xfe\xff\xff\xff\xff\x7e").Control);
+  EXPECT_FALSE(Unfit_Bytes_In("").Control);
+}
+
 TEST(GuessType, AnOddSizeSaysSoAndKeepsTheDefault) {
   Type_Guess Guess = Guess_Type(std::string(5000, 'x'));
   EXPECT_EQ(Guess.Type, Fields[Cartridge_Type].Default);
