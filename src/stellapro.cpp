@@ -40,9 +40,16 @@ constexpr auto Keys_By_Length = [] {
   return By_Length;
 }();
 
+// A key as a record keeps it: one of the keys romforge reads, or the text of
+// any other in the later spelling.
+struct Kept_Key {
+  std::optional<Stella_Key> Read;
+  std::string_view Text;  // where it is none of those
+};
+
 // Key in the spelling of Stella 6.7 and later: as it stands, one of the keys
 // above, or else one written anew into Made.
-std::string_view Later_Spelling(std::string_view Key, std::deque<std::string>& Made) {
+Kept_Key Later_Spelling(std::string_view Key, std::deque<std::string>& Made) {
   constexpr std::string_view Cartridge = "Cartridge.";
   constexpr std::string_view Cart = "Cart.";
   constexpr std::pair<std::string_view, Stella_Key> Console_Keys[] = {
@@ -54,23 +61,24 @@ std::string_view Later_Spelling(std::string_view Key, std::deque<std::string>& M
     std::string_view Rest = Key.substr(Cartridge.size());
     for (Stella_Key Known : {Stella_Key::Md5, Stella_Key::Name, Stella_Key::Type}) {
       if (Key_Text(Known).substr(Cart.size()) == Rest) {
-        return Key_Text(Known);
+        return {Known, {}};
       }
     }
     for (std::string_view Known : Other_Cart_Keys) {
       if (Known.size() == Cart.size() + Rest.size() && Known.ends_with(Rest)) {
-        return Known;
+        return {std::nullopt, Known};
       }
     }
     Made.emplace_back(Cart);
-    return Made.back().append(Rest);
+    return {std::nullopt, Made.back().append(Rest)};
   }
   for (auto [Long, Short] : Console_Keys) {
     if (Key == Long) {
-      return Key_Text(Short);
+      return {Short, {}};
     }
   }
-  return Key;
+  const std::optional<Stella_Key> Read = Read_Key_Of(Key);
+  return {Read, Read ? std::string_view() : Key};
 }
 
 // Where the next Letter is in Bytes from At on, Found where it is not yet
@@ -305,10 +313,16 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
       return Problem;
     }
     if (Value_Next) {
-      Building.Set(Key, String);
+      if (Key_Read) {
+        Building.Read[static_cast<size_t>(*Key_Read)] = String;
+      } else {
+        Building.Set(Key, String);
+      }
       Value_Next = false;
     } else if (!String.empty()) {
-      Key = Later_Spelling(String, Made);
+      const Kept_Key Kept = Later_Spelling(String, Made);
+      Key_Read = Kept.Read;
+      Key = Kept.Text;
       Value_Next = true;
     } else if (Started) {
       const bool Kept = !Broken && !Building.Value(Stella_Key::Md5).empty();

@@ -148,6 +148,8 @@ class Stella_Reader {
   bool Started = false;     // a key of it has been read
   bool Broken = false;      // it holds a string left open
   bool Value_Next = false;  // Key waits for its value
+  // The key that waits: one of those romforge reads, or the text of another.
+  std::optional<Stella_Key> Key_Read;
   std::string_view Key;
 };
 
