@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,10 @@ std::set<std::string> Take_Outputs() {
   return Names;
 }
 
-std::string Expected_Text(const std::string& BinFilename) {
+// The property file of the ROM base name BinFilename: the one record's, or the
+// defaults, whose image is Typed_Image where the name was typed as a .a26 one.
+std::string Expected_Text(const std::string& BinFilename,
+                          const std::string& Typed_Image) {
   ConfigDataStruct ConfigData;
   if (BinFilename.size() == 4 && strncasecmp(BinFilename.c_str(), "GAME", 4) == 0) {
     Record_Problem Problem;
@@ -69,7 +73,7 @@ std::string Expected_Text(const std::string& BinFilename) {
       std::abort();
     }
   } else {
-    Init_Default_VCS(BinFilename, ConfigData);
+    Init_Default_VCS(BinFilename, ConfigData, Typed_Image);
   }
   return model::Property_File(ConfigData);
 }
@@ -112,6 +116,23 @@ bool Is_One_Dash_Option(const std::string& Word) {
     }
   }
   return false;
+}
+
+// The base name of a ROM name: what stands before its last dot where only
+// letters a to z and digits follow it, and spaces after them; else the whole.
+std::string Base_Of(const std::string& Name) {
+  const size_t Dot = Name.rfind('.');
+  if (Dot == std::string::npos) {
+    return Name;
+  }
+  std::string After = Name.substr(Dot + 1);
+  After.erase(After.find_last_not_of(' ') + 1);
+  for (char Letter : After) {
+    if (!std::isalnum(static_cast<unsigned char>(Letter))) {  // the C locale's: ASCII
+      return Name;
+    }
+  }
+  return Name.substr(0, Dot);
 }
 
 // Whether Word is Mode and then "=" and a file's name.
@@ -191,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
              // the one record is clean, and a check writes nothing; nor do a dry
              // run and a scan of a folder without images
              Word != "--check" && Word != "--scan" && Word != "--dry-run") {
-    BinFilename = Word.substr(0, Word.rfind('.'));
+    BinFilename = Base_Of(Word);
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;
     } else {
@@ -201,7 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Require(Status == Want_Status, "wrong exit status");
   Require(Outputs == Want_Outputs, "wrong files left in the directory");
   for (const std::string& Name : Outputs) {
-    Require(Read_File(Name) == Expected_Text(BinFilename), "wrong property file");
+    // A name typed with .a26, in any case and spaces after it, is its image.
+    std::string Typed = Word.substr(0, Word.find_last_not_of(' ') + 1);
+    std::string Typed_Extension = Typed.substr(Base_Of(Typed).size());
+    for (char& Letter : Typed_Extension) {
+      Letter = static_cast<char>(std::tolower(static_cast<unsigned char>(Letter)));
+    }
+    Require(Read_File(Name) ==
+                Expected_Text(BinFilename, Typed_Extension == ".a26" ? Word : ""),
+            "wrong property file");
     unlink(Name.c_str());
   }
   return 0;
