@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -145,9 +144,9 @@ bool Tell_List_Problems(const Stella_Lookup& Lookup) {
   return Lookup.List.Problems.empty();
 }
 
-// Reads the list File, its records found by their MD5 where By_Md5; false
-// where it has a problem, told on standard error.
-bool Read_List(const char* File, bool By_Md5, Stella_Lookup& Lookup) {
+// Reads the list File, its records found by their MD5; false where it has a
+// problem, told on standard error.
+bool Read_List(const char* File, Stella_Lookup& Lookup) {
   Lookup.Name = File;
   const Closed_At_End List_File{Open_Stella_File(File)};
   Stella_Reader Reader(List_File.File);
@@ -155,7 +154,7 @@ bool Read_List(const char* File, bool By_Md5, Stella_Lookup& Lookup) {
   if (Reader.Read_Failed()) {
     End_On_Read_Error(File);
   }
-  for (size_t Index = 0; By_Md5 && Index < Lookup.List.Records.size(); ++Index) {
+  for (size_t Index = 0; Index < Lookup.List.Records.size(); ++Index) {
     Lookup.By_Md5[Upper_Cased(Lookup.List.Records[Index].Value(Stella_Key::Md5))] =
         Index;
   }
@@ -404,7 +403,7 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   bool Clean = true;
   if (Stella_File[0] != '\0') {
     At.Set(Stella_File, "read", Stella_File);
-    Clean = Read_List(Stella_File, true, Lookup);
+    Clean = Read_List(Stella_File, Lookup);
   }
 
   At.Set(romforge_cfg.Name, "scan", "the folder");
