@@ -142,6 +142,25 @@ TEST(GuessType, OneBankWithoutTheRepeatedBytesIsNoRam) {
   EXPECT_EQ(Guess_Type(Image).Type, "F8");
 }
 
+TEST(SizeOfType, EveryTypeThePropertyFileListsHasASizeWhoseTypesNameIt) {
+  for (std::string_view Type : Fields[Cartridge_Type].Choices) {
+    const size_t Size = Size_Of_Type(Type);
+    SCOPED_TRACE(std::string(Type));
+    ASSERT_NE(Size, 0u);
+    EXPECT_NE(Types_Of_Size(Size).find(Type), std::string_view::npos);
+    // The type read from an image of the size is one of them.
+    EXPECT_EQ(Size_Of_Type(Guess_Type(Image_Of(Size)).Type), Size);
+    EXPECT_EQ(Size_Of_Type(Guess_Type(Image_Of(Size, 256)).Type), Size);
+  }
+  for (std::string_view Type : {"AR", "3F", "4K ", "f8", ""}) {
+    EXPECT_EQ(Size_Of_Type(Type), 0u) << Type;
+  }
+  EXPECT_EQ(Types_Of_Size(5000), "");
+  EXPECT_EQ(Size_Words(16384), "16 KiB");
+  EXPECT_EQ(Size_Words(5000), "5000 bytes");
+  EXPECT_EQ(Size_Words(0), "0 bytes");
+}
+
 TEST(UnfitBytesIn, EveryByteAtEveryPlaceOfShortAndLongerTexts) {
   for (size_t Size = 1; Size <= 19; ++Size) {
     for (size_t At = 0; At < Size; ++At) {
