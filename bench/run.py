@@ -14,6 +14,9 @@ the published one: pass --output to write there).
   start-up, one file from a 3-record database  vs  floor_create of that one file
   peak memory of the lookup, 200,000 records   vs  the same on 3 records
   scan of 20,000 images of 4 KiB, no database  vs  cat of the same images
+  scan of 20,000 images, each looked up in a   vs  md5sum of the same images,
+  list of Stella's of 3,600 records                both on one processor
+  import of that list of 3,600 records         vs  wc -l of it, both on one processor
 
 Each time is the median of several runs; the contenders take turns, so a noisy
 moment of the machine hits both alike.
@@ -21,7 +24,9 @@ Usage: run.py [--romforge PATH] [--quick] [--output FILE]"""
 
 import argparse
 import datetime
+import hashlib
 import os
+import random
 import re
 import shutil
 import statistics
@@ -87,6 +92,34 @@ def same_tree(left, right):
             if a.read() != b.read():
                 return False
     return True
+
+
+def write_stella_list(path, md5s, rng):
+    """A properties file of later Stella releases, in the earlier spelling of the
+    keys, one record for each MD5, made up but shaped as Stella's own: a name,
+    a maker and a model number each, and now and then a note, a type, a display
+    format, paddles and the picture's start and height."""
+    makers = ["Atari", "Activision", "Parker Brothers", "Imagic", "CBS Electronics",
+              "Coleco", "Mattel", "US Games", "Spectravideo", "Homebrew"]
+    words = ["Space", "River", "Castle", "Laser", "Frog", "Jungle", "Star", "Maze"]
+    lines = ["; Stella properties, made up for the benchmark", ""]
+    for index, md5 in enumerate(md5s):
+        lines += [f'"Cartridge.MD5" "{md5}"',
+                  f'"Cartridge.Manufacturer" "{rng.choice(makers)}"',
+                  f'"Cartridge.ModelNo" "CX{rng.randint(2600, 2699)}"',
+                  f'"Cartridge.Name" "{rng.choice(words)} {rng.choice(words)} {index} '
+                  f'({rng.randint(1977, 1989)}) ({rng.choice(makers)})"']
+        for chance, line in ((0.3, '"Cartridge.Note" "Uses the paddle controllers"'),
+                             (0.15, f'"Cartridge.Type" "{rng.choice(["F8", "F6", "E0", "AR"])}"'),
+                             (0.05, '"Controller.Left" "PADDLES"'),
+                             (0.2, '"Display.Format" "PAL"'),
+                             (0.4, f'"Display.YStart" "{rng.randint(20, 50)}"'),
+                             (0.4, f'"Display.Height" "{rng.randint(180, 230)}"')):
+            if rng.random() < chance:
+                lines.append(line)
+        lines += ['""', ""]
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def compare(runs, contenders):
@@ -250,6 +283,36 @@ def main():
                                  (lambda: None, [shutil.which("cat"), *image_names],
                                   images, None)])
         rows.append((f"scan of {sizes[0]:,} images of 4 KiB (cat)", a, b, 1.5))
+
+        # Stella's list: a scan that looks each image up by its MD5, every other
+        # record of the list naming an image of the folder, against md5sum of the
+        # images; the import of the whole list against wc -l of it. Both on one
+        # processor, taking turns.
+        rng = random.Random(2600)
+        distinct = os.path.join(work, "distinct")
+        os.mkdir(distinct)
+        md5s = []
+        for name in image_names:
+            data = rng.randbytes(4096)
+            with open(os.path.join(distinct, name), "wb") as f:
+                f.write(data)
+            md5s.append(hashlib.md5(data).hexdigest())
+        records = max(sizes[0] * 18 // 100, 2)
+        stella_list = os.path.join(work, "stella.pro")
+        write_stella_list(stella_list, [md5s[index * 2] if index % 2 == 0 else
+                                        hashlib.md5(str(index).encode()).hexdigest()
+                                        for index in range(records)], rng)
+        a, b = compare(runs[0], [(lambda: None, [*one, romforge, "--scan=" + stella_list],
+                                  distinct, None),
+                                 (lambda: None, [*one, shutil.which("md5sum"), *image_names],
+                                  distinct, None)])
+        rows.append((f"scan of {sizes[0]:,} images, each looked up in {records:,} records of "
+                     "Stella's list (md5sum)", a, b, 1.5))
+        a, b = compare(runs[1], [(lambda: None, [*one, romforge, "--import=" + stella_list],
+                                  work, None),
+                                 (lambda: None, [*one, shutil.which("wc"), "-l", stella_list],
+                                  work, None)])
+        rows.append((f"import of {records:,} records of Stella's list (wc -l)", a, b, 2.0))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

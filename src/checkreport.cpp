@@ -16,6 +16,7 @@ constexpr Kind_Name Kind_Names[Kind_Count] = {
     {"NUL byte", "NUL bytes"},
     {"read error", "read errors"},
     {"invalid value", "invalid values"},
+    {"type that does not fit its image", "types that do not fit their images"},
     {"trailing space", "trailing spaces"},
     {"same property file", "same property files"},
     {"image not found by name", "images not found by name"},

@@ -29,6 +29,12 @@ class Check_Report {
     ++Counts[Kind];
     Add_Report_Line(Text, Name, Line, Column, "warning", Pieces...);
   }
+  // Adds the line "NAME:LINE:COLUMN: note: TEXT": what may be wrong, told
+  // without counting as a problem.
+  template <typename... Piece>
+  void Note(unsigned long Line, size_t Column, const Piece&... Pieces) {
+    Add_Report_Line(Text, Name, Line, Column, "note", Pieces...);
+  }
   // A problem of a record as the database's reader tells it, with its column.
   void Error(const Record_Problem& Problem) {
     ++Errors;

@@ -2,26 +2,54 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "cartdb.h"
 #include "checkreport.h"
 #include "ending.h"
 #include "judges.h"
+#include "platform.h"
+#include "romimage.h"
 #include "written.h"
 
 namespace {
 
+// The images of the current folder, to hold the types of the records whose
+// image is there to them: the folder is listed once, and only a record whose
+// image is there costs a read.
+struct Images_Here {
+  explicit Images_Here(const std::vector<Folder_Entry>& Entries) : In_Folder(Entries) {}
+  Folder_Images In_Folder;
+  Image_Reader Reader;
+  const std::string* At_Hand = nullptr;  // the image of the record at hand
+};
+
 // Judges each line in the place the pairing gives it.
-void Judge_Placed(const Placement& Placed, Written_Files& Written,
+void Judge_Placed(const Placement& Placed, Written_Files& Written, Images_Here& Images,
                   Check_Report& Report) {
+  // A stray line inside a record leaves it the record at hand.
+  const std::string* Image = Images.At_Hand;
+  if (Placed.Role != Placement::Out_Of_Step || Placed.Cause != Step_Cause::Stray) {
+    Images.At_Hand = nullptr;
+  }
   switch (Placed.Role) {
-    case Placement::First_Line:
-      Judge_First_Line(Placed.Line, *Placed.Taken, Written, Report);
+    case Placement::First_Line: {
+      std::string_view Named =
+          Judge_First_Line(Placed.Line, *Placed.Taken, Written, Report);
+      if (!Named.empty() && !Images.In_Folder.Empty()) {
+        Images.At_Hand = Images.In_Folder.Find(Named);
+      }
       break;
-    case Placement::Second_Line:
+    }
+    case Placement::Second_Line: {
       Judge_Tabs(Placed.Line, Report);
-      Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
+      std::string_view Type = Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
+      if (Image != nullptr) {
+        Judge_Type_Of_Image(Placed.Line, Type, *Image, Images.Reader, Report);
+      }
       break;
+    }
     case Placement::Out_Of_Step:
       Report.Error(Step_Problem(Placed));
       // A second line without its first is judged as a second line, unless it
@@ -38,6 +66,10 @@ void Judge_Placed(const Placement& Placed, Written_Files& Written,
 // another, and reports what it finds in the order of the lines; returns the
 // number of records.
 unsigned long Walk(Cart_Database& romforge_cfg, Check_Report& Report) {
+  std::vector<Folder_Entry> Entries;
+  Folder_Entries(Entries);
+  Images_Here Images(Entries);
+  Entries = std::vector<Folder_Entry>();
   Record_Pairing Pairing;
   Written_Files Written;
   Taken_Fields Taken;  // filled anew for each line, as far as it has fields
@@ -54,14 +86,14 @@ unsigned long Walk(Cart_Database& romforge_cfg, Check_Report& Report) {
     Take(Text, Taken);
     size_t Count = Pairing.Place(Line, Taken, Placed);
     for (size_t Index = 0; Index < Count; ++Index) {
-      Judge_Placed(Placed[Index], Written, Report);
+      Judge_Placed(Placed[Index], Written, Images, Report);
     }
   }
   // What ended the reading, as the batch run would stop there, and what the end
   // of the data leaves open. A database that cannot be read at all ends the run.
   size_t Count = Pairing.Settle_At_End(Got == Text_Reader::End, Placed);
   for (size_t Index = 0; Index < Count; ++Index) {
-    Judge_Placed(Placed[Index], Written, Report);
+    Judge_Placed(Placed[Index], Written, Images, Report);
   }
   Record_Problem Problem;
   if (Line_Problem(romforge_cfg, Got, Problem)) {

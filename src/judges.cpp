@@ -133,13 +133,13 @@ void Judge_Value(const Line_At_Hand& Line, size_t Index, std::string_view Value,
   }
 }
 
-void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
+bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
                  Written_Files& Written, Check_Report& Report) {
   unsigned long Number = Line.Number;
   size_t Column = Line.Column(Image);
   if (Holds_Path(Image)) {
     Report.Error(Field_Problem(Path_In_Image, Number, Column, Cartridge_Image, Image));
-    return;
+    return false;
   }
   std::string_view Base = Base_Name(Image);
   if (Base.empty()) {
@@ -159,10 +159,11 @@ void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
                    First_Line, Same_File_Words, Quoted{Property_File});
   }
+  return true;
 }
 
-void Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
-                      Written_Files& Written, Check_Report& Report) {
+std::string_view Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
+                                  Written_Files& Written, Check_Report& Report) {
   Judge_Tabs(Line, Report);
   Mended_First_Line Mended;
   if (Taken.Count != First_Line_Fields && Mend_First_Line(Taken, Mended)) {
@@ -191,8 +192,8 @@ void Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
     Judge_If_Wrong(Line, Cartridge_Image, Mended.Image, Report);
     Judge_If_Wrong(Line, Cartridge_Name, Mended.Name, Report);
     Judge_Rest(Line, Cartridge_Name, Taken.End, Report);
-    Judge_Image(Line, Mended.Image, Written, Report);
-    return;
+    return Judge_Image(Line, Mended.Image, Written, Report) ? Mended.Image
+                                                            : std::string_view();
   }
   // Where the line has more fields than two, the text after the name's.
   size_t Rest_At =
@@ -200,19 +201,21 @@ void Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
           ? static_cast<size_t>(Taken.Values[1].data() - Line.Text.data()) +
                 Taken.Values[1].size() + 1
           : Taken.End;
-  if (Judge_Values<0, First_Line_Fields>(Line, Taken.Values, Taken.Count, Rest_At,
-                                         Report)) {
-    Judge_Image(Line, Taken.Values[Cartridge_Image], Written, Report);
+  if (!Judge_Values<0, First_Line_Fields>(Line, Taken.Values, Taken.Count, Rest_At,
+                                          Report)) {
+    return {};
   }
+  const std::string_view Image = Taken.Values[Cartridge_Image];
+  return Judge_Image(Line, Image, Written, Report) ? Image : std::string_view();
 }
 
-void Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
-                       Check_Report& Report) {
+std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
+                                   Check_Report& Report) {
   Mended_Line Mended;
   if (Taken.Count == Second_Line_Fields - 1 &&
       Mend_Short_Line(Line.Text, Taken, Mended)) {
     Report_Mended(Line, Mended, Second_Line_Fields - 1, true, Taken.End, Report);
-    return;
+    return Mended.Values[0];
   }
   if (Taken.Count == Second_Line_Fields &&
       Line.Text.find(';', Taken.End) != std::string_view::npos) {
@@ -223,9 +226,45 @@ void Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
     bool Stops = false;
     if (More.Count == 1 && Mend_Long_Line(Taken, More, Mended, Stops)) {
       Report_Mended(Line, Mended, Second_Line_Fields + 1, Stops, More.End, Report);
-      return;
+      return Mended.Values[0];
     }
   }
   Judge_Values<First_Line_Fields, Second_Line_Fields>(Line, Taken.Values, Taken.Count,
                                                       Taken.End, Report);
+  return Taken.Count > 0 ? Taken.Values[0] : std::string_view();
+}
+
+void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
+                         const std::string& Image, Image_Reader& Reader,
+                         Check_Report& Report) {
+  // A type the property file does not list is told as such.
+  const size_t Type_Size = Size_Of_Type(Type);
+  if (Type_Size == 0) {
+    return;
+  }
+  const Image_Reader::Result Read = Reader.Read(Image.c_str());
+  if (Read != Image_Reader::Whole && Read != Image_Reader::Too_Large) {
+    return;  // nothing to hold the type to
+  }
+  const std::string_view Key = Fields[Cartridge_Type].Key;
+  const size_t Column = Line.Column(Type);
+  const size_t Size = Reader.Bytes().size();
+  if (Read == Image_Reader::Too_Large || Size != Type_Size) {
+    const std::string_view Types = Types_Of_Size(Size);
+    Report.Warning(
+        Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type}, " is for ",
+        Size_Words(Type_Size), " images; the image is ",
+        Read == Image_Reader::Too_Large
+            ? "larger than " + Size_Words(Largest_Image) +
+                  ", which no cartridge type is"
+            : Size_Words(Size) + (Types.empty() ? ", which no cartridge type is"
+                                                : ": " + std::string(Types)));
+    return;
+  }
+  const Type_Guess Guess = Guess_Type(Reader.Bytes());
+  if (Guess.Type != Type) {
+    Report.Note(Line.Number, Column, Key, " ", Quoted{Type},
+                " is not the type read from the image ", Quoted{Image}, ": ",
+                static_cast<unsigned long long>(Size), " bytes", Guess.How);
+  }
 }

@@ -5,11 +5,13 @@
 #define ROMFORGE_JUDGES_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "checkreport.h"
 #include "dblines.h"
+#include "romimage.h"
 #include "written.h"
 
 // A tab in a data line, or a line of spaces and tabs.
@@ -61,18 +63,29 @@ bool Judge_Values(const Line_At_Hand& Line, const std::string_view* Values,
 }
 
 // The image of a record: a path, an empty base name, out of the lookup's reach,
-// or a property file that an earlier record of Written writes.
-void Judge_Image(const Line_At_Hand& Line, std::string_view Image,
+// or a property file that an earlier record of Written writes. False where it
+// holds a path, so that it names no file here.
+bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
                  Written_Files& Written, Check_Report& Report);
 
 // A record's first line, unless one slip of the hand explains why it has one
-// field too few or too many.
-void Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
-                      Written_Files& Written, Check_Report& Report);
+// field too few or too many. Returns the record's image as meant, or nothing
+// where the line names none that a file can have (it lacks a field, or its
+// image holds a path).
+std::string_view Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
+                                  Written_Files& Written, Check_Report& Report);
 
 // A second line as the batch run reads it, unless one slip of the hand explains
-// why it has one field too few or too many.
-void Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
-                       Check_Report& Report);
+// why it has one field too few or too many. Returns its type as meant.
+std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
+                                   Check_Report& Report);
+
+// The type Type of a record whose image is the file Image of the current
+// folder: a type the property file lists for images of another size, or a type
+// that the image's code reads otherwise (a note only, as the code may mislead).
+// Reader reads the image.
+void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
+                         const std::string& Image, Image_Reader& Reader,
+                         Check_Report& Report);
 
 #endif  // ROMFORGE_JUDGES_H_

@@ -1,5 +1,6 @@
 // POSIX names and folders: what a name is, how case folds in it where a file
-// system ignores case, and the listing of the current folder.
+// system ignores case, the listing of the current folder, and which file
+// standard output is.
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -67,6 +68,18 @@ std::string File_Name_Key(std::string_view Name) {
     return Upper_Cased(Name);
   }
   return Key;
+}
+
+bool Standard_Output_Is(const char* Name, bool& Appending) {
+  struct stat Output;
+  struct stat Named;
+  if (fstat(STDOUT_FILENO, &Output) != 0 || stat(Name, &Named) != 0 ||
+      Output.st_dev != Named.st_dev || Output.st_ino != Named.st_ino) {
+    return false;
+  }
+  const int Flags = fcntl(STDOUT_FILENO, F_GETFL);
+  Appending = Flags != -1 && (Flags & O_APPEND) != 0;
+  return true;
 }
 
 bool Is_Directory(const char* Name) {

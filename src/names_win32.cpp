@@ -1,6 +1,6 @@
 // Windows names and folders: the names of the ANSI code page that open files,
-// the case folding by which the system compares them, and the listing of the
-// current folder.
+// the case folding by which the system compares them, the names of devices,
+// the listing of the current folder, and which file standard output is.
 #include <windows.h>
 
 #include <cstring>
@@ -110,6 +110,67 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
   CloseHandle(File);
   Bytes.resize(Count);
   return Failed ? Read_Result::Unreadable : Read_Result::Read;
+
+namespace {
+
+// Which file an open handle is: its volume (0 where the system does not tell)
+// and its number on the volume, the file index of the older call in its first
+// eight bytes as the newer one gives it.
+struct File_Identity {
+  unsigned long long Volume = 0;
+  unsigned char Number[16] = {};
+};
+
+bool Identity_Of(HANDLE File, File_Identity& Identity) {
+  BY_HANDLE_FILE_INFORMATION Information;
+  if (GetFileInformationByHandle(File, &Information)) {
+    Identity.Volume = Information.dwVolumeSerialNumber;
+    const DWORD Parts[] = {Information.nFileIndexLow, Information.nFileIndexHigh};
+    std::memcpy(Identity.Number, Parts, sizeof Parts);
+    return true;
+  }
+  // Under wine a handle inherited from a POSIX shell tells its file only so,
+  // and its volume not at all.
+  FILE_ID_INFO Id;
+  if (!GetFileInformationByHandleEx(File, FileIdInfo, &Id, sizeof Id)) {
+    return false;
+  }
+  Identity.Volume = Id.VolumeSerialNumber;
+  std::memcpy(Identity.Number, Id.FileId.Identifier, sizeof Identity.Number);
+  return true;
+}
+
+}  // namespace
+
+bool Standard_Output_Is(const char* Name, bool& Appending) {
+  HANDLE Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  File_Identity Of_Output;
+  File_Identity Of_Name;
+  if (Output == INVALID_HANDLE_VALUE || Output == nullptr ||
+      GetFileType(Output) != FILE_TYPE_DISK || Is_Device_Name(Name) ||
+      !Identity_Of(Output, Of_Output)) {
+    return false;
+  }
+  // Opened for no access at all, only to learn which file it is.
+  HANDLE Named =
+      CreateFileA(Name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (Named == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool Known = Identity_Of(Named, Of_Name);
+  CloseHandle(Named);
+  if (!Known ||
+      std::memcmp(Of_Output.Number, Of_Name.Number, sizeof Of_Name.Number) != 0 ||
+      (Of_Output.Volume != 0 && Of_Output.Volume != Of_Name.Volume)) {
+    return false;
+  }
+  // A handle does not tell whether it was opened to append: cmd.exe's >> opens
+  // the file and moves to its end. A file that still holds bytes has not been
+  // emptied by the shell, so nothing is written over.
+  LARGE_INTEGER Size;
+  Appending = GetFileSizeEx(Output, &Size) && Size.QuadPart > 0;
+  return true;
 }
 
 bool Is_Directory(const char* Name) {

@@ -61,6 +61,10 @@ std::string_view Native_Line_End();
 // another file (GAME:STREAM) there.
 std::string_view Path_Characters();
 
+// Whether standard output is the very file Name; if so, Appending tells whether
+// what is written goes after the bytes the file holds rather than over them.
+bool Standard_Output_Is(const char* Name, bool& Appending);
+
 // A key for a file's name such that two names are one file on a file system
 // that ignores case, as Windows and macOS have them, exactly when their keys are
 // equal: a name of valid UTF-8 is folded by the system's own case mapping for

@@ -107,6 +107,13 @@ std::string Shown_Text(std::string_view Value) {
   return Text;
 }
 
+std::string Quoted_Text(std::string_view Value) {
+  std::string Text;
+  Text_Sink Sink{Text};
+  Quote_Into(Sink, Value);
+  return Text;
+}
+
 void Append(Report_Text& Report, const Too_Long& Value) {
   const Field_Facts& Field = Fields[Value.Index];
   Append(Report, Field.Key);

@@ -60,6 +60,10 @@ struct Shown {
 // The text of Shown{Value}, for a message put together with printf.
 std::string Shown_Text(std::string_view Value);
 
+// The text of Quoted{Value}, quotes and all, for a message put together as a
+// text.
+std::string Quoted_Text(std::string_view Value);
+
 // The pieces a report line is made of, each added to the report as it is.
 inline void Append(Report_Text& Report, std::string_view Text) {
   Report.Add(Text);
@@ -111,6 +115,7 @@ enum Problem_Kind : size_t {
   Nul_Byte_Met,
   Read_Error,
   Invalid_Value,
+  Type_Not_Fitting,
   Ends_In_Space,
   Same_Property_File,
   Not_Found_By_Name,

@@ -56,7 +56,15 @@ int Run_Dry_Run(const char*) {
 }
 
 int Run_Scan(const char*) {
-  return Scan_Folder();
+  return Scan_Folder("");
+}
+
+int Run_Scan_File(const char* File) {
+  return Scan_Folder(File);
+}
+
+int Run_Import(const char* File) {
+  return Import_Stella_List(File);
 }
 
 int Run_Modern_Help(const char*) {
@@ -96,6 +104,12 @@ constexpr Mode Modes[] = {
      Run_Update},
     {"--dry-run", "tell what --update would do, write nothing", Run_Dry_Run},
     {"--scan", "print a record for each ROM image here that has none", Run_Scan},
+    {"--scan=FILE",
+     "the same, each image first looked up by its MD5 in FILE, a\nStella "
+     "properties file",
+     Run_Scan_File},
+    {"--import=FILE",
+     "print a record for every record of FILE, a Stella\nproperties file", Run_Import},
     {"--help", "this help", Run_Modern_Help},
     {"--version", "the version", Run_Version},
     {"-h", "the short help", Run_Short_Help, {"/h"}},
@@ -218,9 +232,10 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
       continue;
     }
     size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Row.Name));
+    // A mode that takes a file is named with it: "--import=FILE".
     if (Edits < Fewest) {
       Fewest = Edits;
-      Nearest = Option_Name(Row.Name);
+      Nearest = Row.Name;
     }
   }
   return Nearest;
@@ -369,6 +384,7 @@ int Romforge_Main(int argc, const char* const* argv) {
         }
         Told.Write_Out();
       }
+      Tell_Image_Type(ConfigData.Cart_Image);
       break;
     case Lookup::No_Database:
       End_On_Missing_Database(Database_Name);

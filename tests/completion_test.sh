@@ -34,10 +34,11 @@ check "a prefix" "$(offers 'ga')" "game2"
 check "case kept" "$(offers 'G')" "GAME"
 check "a .a26 image with its extension" "$(offers 'o')" "other.a26"
 check "the switches" "$(offers '-')" \
-  "--check|--check=|--dry-run|--help|--new|--scan|--update|--version|-a|-h"
+  "--check|--check=|--dry-run|--help|--import=|--new|--scan|--scan=|--update|--version|-a|-h"
 check "a dotted name keeps its extension" "$(offers 'Mr')" "Mr. Do! (1983).bin"
 check "a long switch" "$(offers '--u')" "--update"
-check "the scan" "$(offers '--s')" "--scan"
+check "the scan" "$(offers '--s')" "--scan|--scan="
+check "a mode that takes a file" "$(offers '--i')" "--import="
 check "one argument only" "$(offers GAME '')" ""
 
 # Every switch of --help's listing that begins with a dash, each spelling of it

@@ -2,6 +2,7 @@
 command line, the bytes on standard input, and then exactly what the run must
 print, its exit status, and every file the directory holds afterwards."""
 
+import hashlib
 import re
 from dataclasses import dataclass, field
 
@@ -109,6 +110,10 @@ MODERN_HELP = (
     b"  --update       write the missing files, replace those whose text would change\n"
     b"  --dry-run      tell what --update would do, write nothing\n"
     b"  --scan         print a record for each ROM image here that has none\n"
+    b"  --scan=FILE    the same, each image first looked up by its MD5 in FILE, a\n"
+    b"                 Stella properties file\n"
+    b"  --import=FILE  print a record for every record of FILE, a Stella\n"
+    b"                 properties file\n"
     b"  --help         this help\n"
     b"  --version      the version\n"
     b"  -h, /h         the short help\n"
@@ -189,6 +194,8 @@ KINDS = [("line out of step", "lines out of step", "out of step"),
          ("NUL byte", "NUL bytes", "a NUL byte"),
          ("read error", "read errors", "the memory available|could not be read"),
          ("invalid value", "invalid values", "is not one of|is not a whole number"),
+         ("type that does not fit its image", "types that do not fit their images",
+          " images; the image is "),
          ("trailing space", "trailing spaces", "ends in a space"),
          ("same property file", "same property files", "the same property file"),
          ("image not found by name", "images not found by name", "NAME.bin"),
@@ -207,8 +214,10 @@ def problem(line, kind, text, column=None):
     result = Problem(b"ROMFORGE.CFG:%s: %s: %s\n" % (where, kind.encode(),
                                                     text.encode("latin-1")))
     result.kind = kind
-    result.what = next(index for index, (_, _, words) in enumerate(KINDS)
-                       if any(word in text for word in words.split("|")))
+    # A note is no problem: the summary does not count it.
+    result.what = None if kind == "note" else next(
+        index for index, (_, _, words) in enumerate(KINDS)
+        if any(word in text for word in words.split("|")))
     return result
 
 
@@ -942,6 +951,15 @@ def option_cases():
         Case("three dashes", ["---"], b"", 1, stderr=unknown("---") + try_help),
         Case("--check= names no file", ["--check="], b"", 1,
              stderr=unknown("--check=") + mean("--check") + try_help),
+        # A mode that only takes a file is named with it.
+        Case("--import names no file", ["--import"], b"", 1,
+             stderr=unknown("--import") + mean("--import=FILE") + try_help),
+        Case("--import= names no file", ["--import="], b"", 1,
+             stderr=unknown("--import=") + mean("--import=FILE") + try_help),
+        Case("a misspelt mode that takes a file", ["--imprt=s.pro"], b"", 1,
+             stderr=unknown("--imprt=s.pro") + mean("--import=FILE") + try_help),
+        Case("--scan=FILE takes no argument", ["--scan=s.pro", "GAME"], b"", 1,
+             stderr=b"romforge: --scan takes no argument\n" + try_help),
         Case("an option takes no argument", ["--check", "draft.cfg"], b"", 1,
              files={"ROMFORGE.CFG": GAME_DB},
              stderr=b"romforge: --check takes no argument\n" + try_help),
@@ -958,7 +976,9 @@ def option_cases():
                               (["-scan"], "--scan"), (["-updat"], "--update"),
                               (["-scna"], "--scan"), (["-neww"], "--new"),
                               (["-dryrun"], "--dry-run"), (["-sca"], "--scan"),
-                              (["-check=draft.cfg"], "--check"), (["-scan", "GAME"], "--scan"))],
+                              (["-check=draft.cfg"], "--check"), (["-scan", "GAME"], "--scan"),
+                              (["-scan=s.pro"], "--scan"), (["-import=s.pro"], "--import=FILE"),
+                              (["-imports=s.pro"], "--import=FILE"))],
         *[Case(f"{word} is a ROM name", [word], WARN + created(base + ".VCS") + b"\n",
                files={"ROMFORGE.CFG": b""}, writes={base + ".VCS": defaults(base)},
                stderr=no_record(base + ".bin"))
@@ -1020,8 +1040,16 @@ def scan_record(name, size, how, type):
             f"{type};60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;\n").encode("latin-1")
 
 
+def quoted(text):
+    """A name or value in double quotes as messages show it, each control
+    character, quote and backslash written as an escape."""
+    escape = lambda c: ("\\t" if c == "\t" else "\\" + c if c in '"\\' else
+                        "\\x%02X" % ord(c) if ord(c) < 0x20 or ord(c) == 0x7F else c)
+    return '"' + "".join(escape(c) for c in text) + '"'
+
+
 def left_out(name, why):
-    return f'romforge: "{name}" {why}: no record\n'.encode("latin-1")
+    return f"romforge: {quoted(name)} {why}: no record\n".encode("latin-1")
 
 
 # Every size, with and without the bytes of extra RAM, named so that their
@@ -1071,14 +1099,18 @@ ORDINARY = dict(SIZE_FILES, **{"j large.bin": rom(65537)})
 
 # Names as collections name their files, and names that a record cannot hold.
 NAMES = ["Mr. Do! (1983) (CBS Electronics).bin", "E.T. - The Extra-Terrestrial.A26",
-         "Space Game.Bin", "lower.a26", "UPPER.BIN", ".bin",
-         "L" * 75 + ".bin"]
+         "Space Game.Bin", "lower.a26", "UPPER.BIN", "L" * 75 + ".bin"]
 UNFIT = [("se;mi.bin", "holds a semicolon, which would end the record's image field"),
          ("M" * 76 + ".bin", "is longer than 79 characters, the most a record's image "
           "field holds"),
          (" leading.bin", "begins with a space, which the database's reader drops "
           "before a field"),
-         ("#hash.bin", "begins with #, which would make the record's line a comment")]
+         ("#hash.bin", "begins with #, which would make the record's line a comment"),
+         # Names whose record the check would warn about.
+         (".bin", 'has an empty base name: its property file would be the hidden ".VCS"'),
+         (".A26", 'has an empty base name: its property file would be the hidden ".VCS"'),
+         ("trail .bin", "has a base name that ends in a space, which romforge --check "
+          "warns about in a cartridge name")]
 
 
 def names_case():
@@ -1109,8 +1141,7 @@ KNOWN_FILES = {"ROMFORGE.CFG": KNOWN_DB, "game.bin": rom(4096), "GAME.a26": rom(
 KNOWN_OUT = b"\n" + scan_record("NEW.bin", 8192, RAM + ": type F8SC", "F8SC")
 KNOWN_ERR = (left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
                       'at line 6') +
-             b'ROMFORGE.CFG:8: the record\'s image "GONE.BIN" is not in the folder\n'
-             b'ROMFORGE.CFG:12: the record\'s image "ALT.BIN" is not in the folder\n')
+             b"romforge: the images of 2 records of ROMFORGE.CFG are not in the folder\n")
 
 
 def scan_cases():
@@ -1128,11 +1159,28 @@ def scan_cases():
              files={"DUP.a26": rom(4096), "dup.bin": rom(4096), "ROMFORGE.CFG": b""},
              stderr=left_out("DUP.a26", 'would write the property file "DUP.VCS" of '
                              '"dup.bin"'), native_eol=True),
-        Case("--scan: a folder named as an image cannot be read", ["--scan"],
-             scan_record("GAME.bin", 4096, ": type 4K", "4K"), 1,
-             files={"GAME.bin": rom(4096)}, dirs=("folder.bin", "other"),
-             stderr=left_out("folder.bin", "cannot be read, as it is not a regular file"),
+        Case("--scan: a folder named as an image is no image, and passed over in silence",
+             ["--scan"], scan_record("GAME.bin", 4096, ": type 4K", "4K"),
+             files={"GAME.bin": rom(4096)}, dirs=("Hacks.bin", "folder.A26", "other"),
              native_eol=True),
+        # A device is no image: its name is never opened, which would wait for it.
+        Case("--scan: the name of a device is no image on Windows", ["--scan"],
+             scan_record("GAME.bin", 4096, ": type 4K", "4K"),
+             files={name: rom(4096) for name in ("aux.a26", "CON.bin", "conin$.bin",
+                                                  "LPT1.Bin", "GAME.bin")},
+             stderr=b"".join(left_out(name, "names a device of the system, not a file")
+                             for name in ("aux.a26", "CON.bin", "conin$.bin", "LPT1.Bin")),
+             native_eol=True, system="windows"),
+        Case("--check: an image that is a device's name is never read on Windows",
+             ["--check"], summary(1, 0, 0),
+             files={"ROMFORGE.CFG": db("AUX.BIN;Aux;", SECOND.replace("2K", "4K")),
+                    "aux.bin": rom(2048)}, system="windows"),
+        Case("--scan: a colon names a drive on Windows", ["--scan"], b"",
+             files={"a:b.bin": rom(4096)}, system="windows",
+             stderr=left_out("a:b.bin", "holds a colon, which romforge takes for a path")),
+        Case("--scan: a colon is a letter on POSIX systems", ["--scan"],
+             scan_record("a:b.bin", 4096, ": type 4K", "4K"), files={"a:b.bin": rom(4096)},
+             native_eol=True, system="posix"),
         Case("--scan: an empty folder", ["--scan"], b""),
         Case("--scan: every image reached", ["--scan"], b"",
              files={"ROMFORGE.CFG": GAME_DB, "game.BIN": rom(4096)}),
@@ -1158,6 +1206,272 @@ def scan_cases():
              files={"GAME.bin": rom(4096)}, dirs=("ROMFORGE.CFG",),
              stderr=b"Error: Could not read ROMFORGE.CFG!\n"),
     ]
+
+
+# --- The type of a record held to its image in the folder ---------------------
+
+def image_type_cases():
+    """The check holds each type to the record's image where it is in the
+    folder, and a ROM without a record tells the type read from its image."""
+    fits = lambda line, type, size, is_, column=1: problem(
+        line, "warning", f'Cartridge.Type "{type}" is for {size} images; the image is {is_}',
+        column)
+    read = lambda line, type, image, how: problem(
+        line, "note", f'Cartridge.Type "{type}" is not the type read from the image '
+        f'"{image}": {how}', 1)
+    database = db("GAME.BIN;Game;", SECOND,
+                  "EIGHT.BIN;Eight;", SECOND.replace("2K", "F8"),
+                  "ODD.BIN;Odd;", "  " + SECOND.replace("2K", "4K"),
+                  "BIG.a26;Big;", SECOND.replace("2K", "F4SC"),
+                  "RAM.BIN;Ram;", SECOND.replace("2K", "F6SC"),
+                  "GONE.BIN;Gone;", SECOND.replace("2K", "F8"),
+                  "AR.BIN;Ar;", SECOND.replace("2K", "AR"),
+                  "DIR.BIN;Dir;", SECOND,
+                  "STRAY.BIN;Stray;", "to do:", SECOND.replace("2K", "4K"),
+                  "SIXTEEN.BIN;Sixteen;", SECOND.replace("2K", "F6"))
+    images = {"game.bin": rom(16384), "eight.bin": with_code(8192, 1000, b"\x8d\xe0\x1f"),
+              "ODD.BIN": rom(5000), "BIG.a26": rom(70000), "ram.bin": rom(16384, True),
+              "ar.bin": rom(2048), "STRAY.BIN": rom(2048),
+              "sixteen.bin": with_code(16384, 9000, b"\xad\xe2\xff")}
+    fe = with_code(8192, 5000, b"\x20\x00\xd0\xc6\xc5")
+    told = b"romforge: the image %s is %s; the property file has the default type 2K\n"
+    return [
+        Case("--check: each type held to its image in the folder", ["--check"], report(
+            10,
+            fits(2, "2K", "2 KiB", "16 KiB: F6, F6SC or E7"),
+            read(4, "F8", "eight.bin", "8192 bytes, holding 8D E0 1F, as E0 code does: "
+                 "type E0"),
+            fits(6, "4K", "4 KiB", "5000 bytes, which no cartridge type is", 3),
+            fits(8, "F4SC", "32 KiB", "larger than 64 KiB, which no cartridge type is"),
+            problem(14, "warning", 'Cartridge.Type "AR" ' + NOT_A_TYPE, 1),
+            problem(18, "error", STRAY + "the second line of the record at line 17" +
+                    OUT_OF_STEP),
+            fits(19, "4K", "4 KiB", "2 KiB: 2K"),
+            read(21, "F6", "sixteen.bin", "16384 bytes, holding AD E2 FF, as E7 code does: "
+                 "type E7")), 1,
+            files={"ROMFORGE.CFG": database, **images}, dirs=("DIR.BIN",)),
+        Case("--check=FILE holds the types to the images of the current folder",
+             ["--check=draft.cfg"],
+             b'draft.cfg:2:1: warning: Cartridge.Type "2K" is for 2 KiB images; the image '
+             b"is 16 KiB: F6, F6SC or E7\ndraft.cfg: 1 record, 0 errors, 1 warning (1 type "
+             b"that does not fit its image)\n",
+             files={"draft.cfg": db("GAME.BIN;Game;", SECOND), "GAME.BIN": rom(16384)}),
+        Case("a ROM without a record whose image is here: the type read from its code",
+             ["GAME"], WARN + created("GAME.VCS") + b"\n",
+             files={"ROMFORGE.CFG": b"", "game.BIN": fe}, writes={"GAME.VCS": defaults("GAME")},
+             stderr=no_record("GAME.bin") + told % (b'"game.BIN"', b"8192 bytes, holding 20 "
+                                                    b"00 D0 C6 C5, as FE code does: type FE")),
+        Case("a .a26 ROM without a record whose image is here", ["T.a26"],
+             WARN + created("T.VCS") + b"\n", files={"ROMFORGE.CFG": b"", "T.a26": rom(4096)},
+             writes={"T.VCS": vcs(name="T.a26", image="T.a26")},
+             stderr=b'romforge: no record of ROMFORGE.CFG has the image "T.a26" or "T.bin"\n' +
+             told % (b'"T.a26"', b"4096 bytes: type 4K")),
+        Case("a ROM without a record whose image is a folder", ["GAME"],
+             WARN + created("GAME.VCS") + b"\n", files={"ROMFORGE.CFG": b""},
+             dirs=("GAME.BIN",), writes={"GAME.VCS": defaults("GAME")},
+             stderr=no_record("GAME.bin")),
+    ]
+
+
+# --- Stella's list: romforge --scan=FILE and --import=FILE ---------------------
+
+def stella_text(*records, eol="\n"):
+    """A Stella properties file whose records are lists of lines, each ended by
+    the empty key "" on a line of its own (a record given as a text is laid as
+    it stands); and the first line of each record."""
+    lines, firsts = [], []
+    for record in records:
+        firsts.append(len(lines) + 1)
+        lines += [record] if isinstance(record, str) else [*record, '""']
+    return "".join(line + eol for line in lines).encode("latin-1"), firsts
+
+
+def stella_record(comment, image, name, second):
+    """A record that a record of Stella's list gives, written out from the
+    format."""
+    return f"{comment}\n{image};{name};\n{second}\n".encode("latin-1")
+
+
+def md5(data):
+    return hashlib.md5(data).hexdigest()
+
+
+FROM_LIST = "# From Stella's list, MD5 "
+NO_KEY = "controller \"%s\", which the property file has no key for: a joystick stands"
+
+# Records of Stella's list in both spellings of the keys, each with the record
+# it gives (None for none): every paddle, joystick and type rule, comments,
+# escapes and a key given twice, and what a record cannot hold.
+IMPORTS = [
+    (['; Stella 1.x spells the keys in full',
+      '"Cartridge.MD5" "a1"', '"Cartridge.Manufacturer" "Maker"',
+      '"Cartridge.Name" "Paddle Pond"', '"Cartridge.Type" "4K"',
+      '"Controller.Left" "PADDLES" ; both players on the left port',
+      '"Display.YStart" "36"', '"Display.Height" "192"',
+      '"Console.LeftDifficulty" "A"', '"Console.TelevisionType" "BlackAndWhite"'],
+     (FROM_LIST + "a1", "Paddle Pond.bin", "Paddle Pond",
+      "4K;60;36;192;0;160;A;B;Mono;0;1;None;None;None;1;0;")),
+    (['"Cart.MD5" "a2"', '"Cart.Name" "Right Paddles"', '"Cart.Type" "F8"',
+      '"Controller.Right" "PADDLES_IAXIS"', '"Controller.SwapPaddles" "YES"',
+      '"Console.LeftDiff" "A"', '"Console.RightDiff" "A"', '"Console.TVType" "BW"',
+      '"Display.FrameRate" "30"', '"Display.XStart" "8"', '"Display.Width" "152"',
+      '"Timer.Adjustment" "-2"'],
+     (FROM_LIST + "a2", "Right Paddles.bin", "Right Paddles",
+      "F8;30;38;200;8;152;A;A;Mono;None;None;3;2;0;None;-2;")),
+    (['"Cart.MD5" "a3"', '"Cart.Name" "first name"',
+      r'"Cartridge.Name" "Say \"Hi\""', '"Console.SwapPorts" "YES"',
+      '"Controller.Left" "NONE"', '"Cart.Type" "F6SC"',
+      '"Controller.SwapPaddles" "YES"'],
+     (FROM_LIST + "a3", 'Say "Hi".bin', 'Say "Hi"',
+      "F6SC;60;38;200;0;160;B;B;Color;None;None;None;None;None;0;0;")),
+    (['"Cart.MD5" "a4"', '"Cart.Name" "Both Ports"', '"Cart.Type" "Auto-Detect"',
+      '"Controller.Left" "PADDLES"', '"Controller.Right" "Paddles"',
+      '"Controller.SwapPaddles" "yes"', '"Console.TVType" "COLOR"'],
+     (FROM_LIST + "a4; Stella detects the type; with no image to read it from, 2K stands",
+      "Both Ports.bin", "Both Ports",
+      "2K;60;38;200;0;160;B;B;Color;1;0;3;2;None;None;0;")),
+    (['"Cart.MD5" "a5"', '"Cart.Name" "Keys"', '"Controller.Left" "KEYBOARD"',
+      '"Controller.Right" "DRIVING"', '"Display.Format" "PAL"',
+      '"Controller.Right" "JOYSTICK"', '"Controller.Left" "DRIVING"'],
+     (FROM_LIST + "a5; Stella detects the type; with no image to read it from, 2K "
+      'stands; display format "PAL", which the property file cannot hold; left ' +
+      NO_KEY % "DRIVING", "Keys.bin", "Keys",
+      "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;")),
+    (['"Cart.MD5" "a6"', '"Cart.Name" "Arcadia"', '"Cart.Type" "AR"',
+      '"Display.Height" "12345"', '"Controller.Left" "Joystick"'],
+     (FROM_LIST + 'a6; Display.Height cut to 4 characters; type "AR", which is none of '
+      "those the property file lists", "Arcadia.bin", "Arcadia",
+      "AR;60;38;1234;0;160;B;B;Color;None;None;None;None;0;1;0;")),
+    (['"Cart.Name" "No MD5, so passed over"'], None),
+    (['"Cart.MD5" "a8"', '"Cart.Name" "paddle pond"'],
+     '"paddle pond.bin" would write the property file "paddle pond.VCS" of the record '
+     "at line @1"),
+    (['"Cart.MD5" "a9"', '"Cart.Name" "AC/DC"'],
+     'Cartridge.Image "AC/DC.bin" holds a slash, which romforge takes for a path'),
+    (['"Cart.MD5" "a10"', '"Cart.Name" "A;B"'],
+     "Cartridge.Image \"A;B.bin\" holds a semicolon, which would end the record's image "
+     "field"),
+    (['"Cart.MD5" "a11"'],
+     'Cartridge.Image ".bin" has an empty base name: its property file would be the hidden '
+     '".VCS"'),
+    (['"Cart.MD5" "a12"', '"Cart.Name" "Red\x1b[31m"'],
+     'Cartridge.Image "Red\\x1B[31m.bin" holds the control byte 0x1B, which has no place '
+     "in a line of the database"),
+    (['"Cart.MD5" "a13"', '"Cart.Name" "Tabbed"', '"Controller.Left" "KEY\tPAD"'],
+     'Controller.Left "KEY\\tPAD" holds a tab, which has no place in a line of the '
+     "database"),
+    (['"Cart.MD5" "a14"', '"Cart.Name" "' + "N" * 76 + '"'],
+     'Cartridge.Image "' + "N" * 76 + '.bin" is longer than 79 characters, the most a '
+     "record's image field holds"),
+    (['"Cart.MD5" "a15"', '"Cart.Name" "Open string', '"Cart.Type" "4K"'], "error"),
+    (['"Cart.MD5" "a16" "Cart.Name" "Two On" "" "Cart.MD5" "a17" "Cart.Name" "One Line" '
+      '""'], None),
+]
+OPEN_STRING = ("the line ends before the closing quote of a string, and its record is "
+               "passed over")
+CUT_OFF = 'the record has no end (an empty key "") before the end of the file, and is passed over'
+
+
+def import_case(eol):
+    """Every record of IMPORTS, then one cut off by the end of the file."""
+    records = [lines for lines, _ in IMPORTS]
+    records[-1] = records[-1][0]  # two records, each with its end
+    text, firsts = stella_text(*records, '"Cart.MD5" "cut"', '"Cart.Name" "Cut Off"',
+                               eol=eol)
+    out, err = b"", []  # standard error in the order of the lines
+    for (lines, want), first in zip(IMPORTS, firsts):
+        at = first + (1 if lines[0].startswith(";") else 0)
+        if isinstance(want, tuple):
+            out += stella_record(*want)
+        elif want == "error":
+            err.append(b"stella.pro:%d: error: %s\n" % (at + 1, OPEN_STRING.encode()))
+        elif want is not None:
+            want = want.replace("@1", str(firsts[0] + 1))
+            err.append(b"stella.pro:%d: %s: no record\n" % (at, want.encode("latin-1")))
+    out += stella_record(FROM_LIST + "a16; Stella detects the type; with no image to read "
+                         "it from, 2K stands", "Two On.bin", "Two On",
+                         SECOND)
+    out += stella_record(FROM_LIST + "a17; Stella detects the type; with no image to read "
+                         "it from, 2K stands", "One Line.bin", "One Line", SECOND)
+    err.append(b"stella.pro:%d: error: %s\n" % (len(text.splitlines()) - 1, CUT_OFF.encode()))
+    return text, out, b"".join(err)
+
+
+def stella_cases():
+    """--import=FILE over a list of every rule, in LF and CR LF lines; --scan=FILE
+    over a folder whose images are in a list, some of them, and not others."""
+    cases = []
+    for eol in ("\n", "\r\n"):
+        text, out, err = import_case(eol)
+        cases.append(Case(f"--import=FILE: every rule of Stella's record, {eol!r} lines",
+                          ["--import=stella.pro"], out, 1, stderr=err, native_eol=True,
+                          files={"stella.pro": text}))
+    listed, _ = stella_text(['"Cart.MD5" "a1"', '"Cart.Name" "One"'])
+    cases += [
+        Case("--import=FILE reads no database and no image", ["--import=stella.pro"],
+             stella_record(FROM_LIST + "a1; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "One.bin", "One", SECOND),
+             files={"stella.pro": listed, "ROMFORGE.CFG": b"\0", "One.bin": rom(4096)},
+             native_eol=True),
+        Case("--import=FILE of an empty list", ["--import=stella.pro"], b"",
+             files={"stella.pro": b"; nothing\n"}),
+    ]
+    for mode in ("--scan", "--import"):
+        cases += [
+            Case(f"{mode}=FILE of a missing list", [mode + "=stella.pro"], b"", 1,
+                 stderr=b"File stella.pro was not found in current directory.\n"),
+            Case(f"{mode}=FILE of a missing list elsewhere", [mode + "=lists/x.pro"], b"", 1,
+                 stderr=b"File lists/x.pro was not found.\n"),
+            Case(f"{mode}=FILE of a folder", [mode + "=lists"], b"", 1, dirs=("lists",),
+                 stderr=b"Error: Could not read lists!\n"),
+        ]
+
+    alpha, bravo, delta, echo, foxtrot = (with_code(4096, 10, b"alpha"),
+                                          with_code(8192, 1000, b"\x8d\xe0\x1f"),
+                                          with_code(16384, 20, b"delta"),
+                                          with_code(4096, 30, b"echo"),
+                                          with_code(4096, 40, b"foxtrot"))
+    listed, firsts = stella_text(
+        ['; an image found in the list, of either spelling',
+         '"Cartridge.MD5" "%s"' % md5(alpha), '"Cartridge.Name" "Alpha of Stella"',
+         '"Cartridge.Type" "4K"', '"Controller.Left" "PADDLES"'],
+        ['"Cart.MD5" "%s"' % md5(bravo), '"Cart.Name" "Bravo"', '"Cart.Type" "AUTO"'],
+        ['"Cart.MD5" "%s"' % md5(delta).upper(), '"Cart.Name" "Delta, first"'],
+        ['"Cart.MD5" "%s"' % md5(delta), '"Cart.Name" "Delta, later"', '"Cart.Type" "E7"'],
+        ['"Cart.MD5" "%s"' % md5(echo), '"Cart.Name" "Echo\x01"'],
+        ['"Cart.MD5" "%s"' % md5(foxtrot), '"Cart.Name" "Foxtrot"'])
+    cases.append(Case(
+        "--scan=FILE: images found in the list by their MD5, and others read from their size",
+        ["--scan=stella.pro"],
+        stella_record(FROM_LIST + md5(alpha), "Alpha.bin", "Alpha of Stella",
+                      "4K;60;38;200;0;160;B;B;Color;0;1;None;None;None;1;0;") +
+        stella_record(FROM_LIST + md5(bravo) + "; Stella detects the type: 8192 bytes, "
+                      "holding 8D E0 1F, as E0 code does: type E0", "bravo.BIN", "Bravo",
+                      SECOND.replace("2K", "E0")) +
+        scan_record("Charlie.a26", 4096, ": type 4K", "4K") +
+        stella_record(FROM_LIST + md5(delta), "Delta.bin", "Delta, later",
+                      SECOND.replace("2K", "E7")),
+        files={"stella.pro": listed, "Alpha.bin": alpha, "bravo.BIN": bravo,
+               "Charlie.a26": rom(4096), "Delta.bin": delta, "Echo.bin": echo,
+               "Foxtrot.bin": foxtrot,
+               "ROMFORGE.CFG": db("FOXTROT.BIN;Fox;", SECOND, "GONE.BIN;Gone;", SECOND)},
+        stderr=left_out("Echo.bin", "is found in stella.pro at line %d, whose Cart.Name "
+                        '"Echo\\x01" holds the control byte 0x01, which has no place in a '
+                        "line of the database" % firsts[4]) +
+        b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n"
+        b"romforge: 3 images found in stella.pro, 1 read from its size\n",
+        native_eol=True))
+    cases.append(Case(
+        "--scan=FILE: a list cut off is told, and its other records found", ["--scan=s.pro"],
+        stella_record(FROM_LIST + md5(alpha) + "; Stella detects the type: 4096 bytes: "
+                      "type 4K", "Alpha.bin", "Alpha", SECOND.replace("2K", "4K")) +
+        scan_record("Echo.bin", 4096, ": type 4K", "4K"), 1,
+        files={"s.pro": stella_text(['"Cart.MD5" "%s"' % md5(alpha), '"Cart.Name" "Alpha"'],
+                                    '"Cart.MD5" "%s"' % md5(echo))[0],
+               "Alpha.bin": alpha, "Echo.bin": echo},
+        stderr=b"s.pro:4: error: " + CUT_OFF.encode() + b"\n"
+        b"romforge: 1 image found in s.pro, 1 read from its size\n", native_eol=True))
+    return cases
 
 
 CASES = [
@@ -1338,6 +1652,8 @@ CASES = [
     *device_name_cases(),
     *option_cases(),
     *scan_cases(),
+    *stella_cases(),
+    *image_type_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

@@ -895,6 +895,36 @@ def test_every_rerun_under_a_memory_limit_ends_with_the_read_error():
         remove(scratch)
 
 
+def test_scan_and_import_out_of_memory_end_with_the_read_error():
+    """--scan over a large database, --scan=FILE and --import over a large list,
+    under a limit too small for them: what each was at and the read error, on
+    standard error, never a crash; --import has printed whole records only."""
+    database = db(*(line for index in range(300000)
+                     for line in ("R%06d.BIN;Name;" % index, SECOND)))
+    listed = "".join('"Cart.MD5" "%032x"\n"Cart.Name" "Game %d"\n""\n' % (index, index)
+                     for index in range(300000)).encode()
+    scratch = lay({"ROMFORGE.CFG": database, "big.pro": listed, "GAME.bin": rom(4096)})
+    try:
+        for args, said in (
+                (["--scan"], rb"romforge: not enough memory to scan line \d+ of ROMFORGE.CFG\n"
+                 rb"Error: Could not read ROMFORGE.CFG!\n"),
+                (["--scan=big.pro"], rb"romforge: not enough memory to read big.pro\n"
+                 rb"Error: Could not read big.pro!\n"),
+                (["--import=big.pro"], rb"romforge: not enough memory to import line \d+ of "
+                 rb"big.pro\nError: Could not read big.pro!\n")):
+            run = memory_limited_run(scratch, args, limit=8 * 1024 * 1024)
+            check(f"{args}: standard error {run.stderr!r}",
+                  re.fullmatch(said, run.stderr) is not None, True)
+            check(f"{args}: exit status", run.returncode, 1)
+            lines = run.stdout.splitlines(keepends=True)
+            check(f"{args}: whole records", len(lines) % 3 == 0 and
+                  all(line.endswith(b"\n") for line in lines), True)
+            check(f"{args}: records before memory ran out", bool(lines),
+                  args[0].startswith("--import"))
+    finally:
+        remove(scratch)
+
+
 def large_database():
     """Blocks of records with problems of every sort, each with the report lines
     it must give wherever it stands, so that the report of the whole is known:
@@ -1049,8 +1079,10 @@ def test_the_readme_loop_over_a_real_looking_collection():
             stderr=subprocess.PIPE, timeout=60)
         check("exit status", run.returncode, 0)
         check("files", listing(scratch), dict(files, **want))
+        # The image without a record is in the folder: its type is told.
         check("standard error", run.stderr, b'romforge: no record of ROMFORGE.CFG has the '
-              b'image "Space Game.bin"\n')
+              b'image "Space Game.bin"\nromforge: the image "Space Game.bin" is 4096 bytes: '
+              b'type 4K; the property file has the default type 2K\n')
     finally:
         remove(scratch)
 
@@ -1387,6 +1419,39 @@ def test_scan_round_trip():
         remove(scratch)
 
 
+def test_scan_into_the_database_it_reads():
+    """romforge --scan > ROMFORGE.CFG: the shell has emptied the database before
+    romforge starts, which standard error says before anything else; the scan
+    goes on over the empty database. Appended to it, or written to another file,
+    nothing is said."""
+    emptied = (b"romforge: standard output is ROMFORGE.CFG itself, which the shell "
+               b"emptied before romforge started: its records are lost; >> ROMFORGE.CFG "
+               b"appends to it\n")
+    game = scan_record("game.bin", 4096, ": type 4K", "4K")
+    new = scan_record("NEW.bin", 2048, ": type 2K", "2K")
+    summary_line = b"romforge: 0 images found in s.pro, 2 read from their size\n"
+    if WINE:
+        game, new = (record.replace(b"\n", b"\r\n") for record in (game, new))
+    for script, err, files in (
+            ('"$@" --scan > ROMFORGE.CFG', emptied, {"ROMFORGE.CFG": game + new}),
+            ('"$@" --scan=s.pro > ROMFORGE.CFG', emptied + summary_line,
+             {"ROMFORGE.CFG": game + new}),
+            ('"$@" --scan >> ROMFORGE.CFG', b"", {"ROMFORGE.CFG": GAME_DB + new}),
+            ('"$@" --scan > other.cfg', b"", {"ROMFORGE.CFG": GAME_DB, "other.cfg": new})):
+        scratch = lay({"ROMFORGE.CFG": GAME_DB, "game.bin": rom(4096), "NEW.bin": rom(2048),
+                       "s.pro": b""})
+        try:
+            run = subprocess.run(["bash", "-c", script, "bash", *COMMAND], cwd=scratch,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=120)
+            check(f"{script}: standard error", run.stderr, err)
+            check(f"{script}: exit status", run.returncode, 0)
+            check(f"{script}: files", listing(scratch),
+                  {"game.bin": rom(4096), "NEW.bin": rom(2048), "s.pro": b"", **files})
+        finally:
+            remove(scratch)
+
+
 def test_scan_of_an_unreadable_image():
     """An image that cannot be read is named, the others still get their records,
     and the exit status is 1."""
@@ -1409,28 +1474,33 @@ def test_scan_of_an_unreadable_image():
 
 
 def test_scan_of_names_only_a_posix_system_has():
-    """Bytes in a name that no line of the database can hold, and a backslash,
-    which romforge takes for a path; a tab, which a field keeps; a link to an
-    image is an image, links to nothing and to a folder cannot be read."""
-    odd = ["CR\r.bin", "LF\n.bin", "EOF\x1a.bin", "back\\slash.bin"]
-    scratch = lay({name: rom(4096) for name in odd + ["target", "tab\there.bin"]},
-                  dirs=("dir",))
+    """Bytes in a name that no line of the database can hold or that the check
+    warns about, each named, and shown as escapes; a backslash, which romforge
+    takes for a path. A link to an image is an image; links to nothing and to a
+    folder and a FIFO are no images, passed over in silence."""
+    odd = {"CR\r.bin": "holds a CR, which no line of the database can hold",
+           "LF\n.bin": "holds an LF, which no line of the database can hold",
+           "EOF\x1a.bin": "holds the control byte 0x1A, which no line of the database "
+                          "can hold",
+           "back\\slash.bin": "holds a backslash, which romforge takes for a path",
+           "\tlead.bin": "holds a tab, which romforge --check warns about in a data line",
+           "tab\there.bin": "holds a tab, which romforge --check warns about in a data line",
+           "\x1b[2J\x1b[31mRED.bin": "holds the control byte 0x1B, which has no place in "
+                                     "a line of the database",
+           "del\x7f.a26": "holds the control byte 0x7F, which has no place in a line of the "
+                          "database"}
+    scratch = lay({name: rom(4096) for name in [*odd, "target"]}, dirs=("dir",))
     try:
         for link, target in (("link.bin", "target"), ("dangling.bin", "nowhere"),
                              ("folder.a26", "dir")):
             os.symlink(target, os.path.join(scratch, link))
+        os.mkfifo(os.path.join(scratch, "fifo.bin"))
         run = subprocess.run([BINARY, "--scan"], cwd=scratch, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=30)
-        check("standard output", run.stdout, scan_record("link.bin", 4096, ": type 4K", "4K") +
-              scan_record("tab\there.bin", 4096, ": type 4K", "4K"))
-        lines = "holds a CR, an LF or a 0x1A byte, which no line of the database can hold"
-        unread = "cannot be read, as it is not a regular file"
-        check("standard error", run.stderr, b"".join([
-            left_out("back\\slash.bin", "holds a backslash, which romforge takes for a path"),
-            left_out("CR\r.bin", lines), left_out("dangling.bin", unread),
-            left_out("EOF\x1a.bin", lines), left_out("folder.a26", unread),
-            left_out("LF\n.bin", lines)]))
-        check("exit status", run.returncode, 1)
+        check("standard output", run.stdout, scan_record("link.bin", 4096, ": type 4K", "4K"))
+        check("standard error", run.stderr, b"".join(
+            left_out(name, odd[name]) for name in sorted(odd, key=str.upper)))
+        check("exit status", run.returncode, 0)
     finally:
         remove(scratch)
 
@@ -1459,6 +1529,7 @@ def main():
                   for name, function in sorted(globals().items())
                   if name.startswith("wine_test_")]
         others.append(("scan round trip", test_scan_round_trip))
+        others.append(("scan into the database it reads", test_scan_into_the_database_it_reads))
     elif not VALGRIND:
         others = [(name[5:].replace("_", " "), function)
                   for name, function in sorted(globals().items())

@@ -9,7 +9,7 @@
 
 #include "fields.h"
 #include "md5.h"
-#include "scan.h"
+#include "romimage.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--listed-types") {

@@ -33,13 +33,14 @@ std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems_Of(
 
 TEST(ReadStellaList, BothSpellingsOfEveryKeyReadAsOne) {
   const std::pair<const char*, std::string_view> Spellings[] = {
-      {"Cartridge.MD5", Stella_Key::Md5},
-      {"Cartridge.Name", Stella_Key::Name},
-      {"Cartridge.Type", Stella_Key::Type},
+      {"Cartridge.MD5", "Cart.MD5"},
+      {"Cartridge.Name", "Cart.Name"},
+      {"Cartridge.Type", "Cart.Type"},
       {"Cartridge.Manufacturer", "Cart.Manufacturer"},
-      {"Console.LeftDifficulty", Stella_Key::Left_Difficulty},
-      {"Console.RightDifficulty", Stella_Key::Right_Difficulty},
-      {"Console.TelevisionType", Stella_Key::Television},
+      {"Cartridge.Invented", "Cart.Invented"},
+      {"Console.LeftDifficulty", "Console.LeftDiff"},
+      {"Console.RightDifficulty", "Console.RightDiff"},
+      {"Console.TelevisionType", "Console.TVType"},
   };
   std::string Older;
   std::string Later;
@@ -53,7 +54,7 @@ TEST(ReadStellaList, BothSpellingsOfEveryKeyReadAsOne) {
     ASSERT_EQ(List.Records.size(), 1u) << Text;
     EXPECT_TRUE(List.Problems.empty());
     const Stella_Record& Record = List.Records[0];
-    EXPECT_EQ(Record.Properties.size(), std::size(Spellings));
+    EXPECT_EQ(Record.Count(), std::size(Spellings));
     for (const auto& [Old, New] : Spellings) {
       EXPECT_EQ(Record.Value(New), Old + " value"s) << New;
     }
@@ -73,7 +74,7 @@ TEST(ReadStellaList, AKeyGivenTwiceKeepsItsLastValueInEitherSpelling) {
   const Stella_Record& Record = List.Records[0];
   EXPECT_EQ(Record.Value(Stella_Key::Name), "third");
   EXPECT_EQ(Record.Value(Stella_Key::Television), "BW");
-  EXPECT_EQ(Record.Properties.size(), 3u);
+  EXPECT_EQ(Record.Count(), 3u);
 }
 
 TEST(ReadStellaList, EscapesCommentsCrsAndTheTextAroundStrings) {
@@ -159,9 +160,9 @@ TEST(ReadStellaList, EachProblemHasItsWords) {
 Stella_Record Stella_Of(
     std::initializer_list<std::pair<const char*, const char*>> Properties) {
   Stella_Record Record;
-  Record.Properties.emplace_back(Stella_Key::Md5, "0123");
+  Record.Set(Key_Text(Stella_Key::Md5), "0123");
   for (const auto& [Key, Value] : Properties) {
-    Record.Properties.emplace_back(Key, Value);
+    Record.Set(Key, Value);
   }
   return Record;
 }
@@ -382,7 +383,7 @@ TEST(FromStellaRecord, EveryPaddleAndJoystickRule) {
   for (const auto& Case : Cases) {
     Stella_Record Stella = Stella_Of({{"Cart.Type", "4K"}});
     for (const auto& [Key, Value] : Case.Stella) {
-      Stella.Properties.emplace_back(Key, Value);
+      Stella.Set(Key, Value);
     }
     Stella_Import Import = From_Stella_Record(Stella, "G.bin");
     std::string Controllers;
@@ -411,7 +412,7 @@ TEST(FromStellaRecord, WhatARecordCannotHoldIsRefused) {
       {"space.bin ", {}, "Cartridge.Image", "space.bin ", "ends with a space"},
       {"sub/game.bin", {}, "Cartridge.Image", "sub/game.bin", "a slash"},
       {"sub\\game.bin", {}, "Cartridge.Image", "sub\\game.bin", "a backslash"},
-      {"tab\t.bin", {}, "Cartridge.Image", "tab\t.bin", "control byte"},
+      {"tab\t.bin", {}, "Cartridge.Image", "tab\t.bin", "holds a tab"},
       {"cr\r.bin", {}, "Cartridge.Image", "cr\r.bin", "a CR"},
       {"", {}, "Cartridge.Image", "", "empty"},
       {std::string(76, 'L') + ".bin",
@@ -421,11 +422,11 @@ TEST(FromStellaRecord, WhatARecordCannotHoldIsRefused) {
        "longer than 79"},
       {std::string(75, 'L') + ".bin", {}, nullptr, "", ""},
       {"G.bin", {{"Cart.Name", "a;b"}}, "Cart.Name", "a;b", "semicolon"},
-      {"G.bin", {{"Cart.Name", "tab\there"}}, "Cart.Name", "tab\there", "control byte"},
-      {"G.bin", {{"Display.YStart", "3\x7f"}}, "Display.YStart", "3\x7f", "control"},
+      {"G.bin", {{"Cart.Name", "tab\there"}}, "Cart.Name", "tab\there", "holds a tab"},
+      {"G.bin", {{"Display.YStart", "3\x7f"}}, "Display.YStart", "3\x7f", "byte 0x7F"},
       {"G.bin", {{"Cart.Type", "F;8"}}, "Cart.Type", "F;8", "semicolon"},
-      {"G.bin", {{"Console.TVType", "B\nW"}}, "Console.TVType", "B\nW", "control"},
-      {"G.bin", {{"Cart.MD5", "01\r23"}}, "Cart.MD5", "01\r23", "control"},
+      {"G.bin", {{"Console.TVType", "B\nW"}}, "Console.TVType", "B\nW", "holds an LF"},
+      {"G.bin", {{"Cart.MD5", "01\r23"}}, "Cart.MD5", "01\r23", "holds a CR"},
       // Values only the comment tells may hold a semicolon, not a control byte.
       {"G.bin", {{"Controller.Left", "KEY;PAD"}}, nullptr, "", ""},
       {"G.bin", {{"Display.Format", "PAL;60"}}, nullptr, "", ""},
@@ -433,18 +434,19 @@ TEST(FromStellaRecord, WhatARecordCannotHoldIsRefused) {
        {{"Controller.Right", "KEY\x1bPAD"}},
        "Controller.Right",
        "KEY\x1bPAD",
-       "control"},
-      {"G.bin", {{"Display.Format", "PAL\t"}}, "Display.Format", "PAL\t", "control"},
+       "byte 0x1B"},
+      {"G.bin",
+       {{"Display.Format", "PAL\t"}},
+       "Display.Format",
+       "PAL\t",
+       "holds a tab"},
       // Other keys are not read, so nothing of theirs counts.
       {"G.bin", {{"Cart.Note", "a;b\x01"}}, nullptr, "", ""},
   };
   for (const auto& Case : Cases) {
     Stella_Record Stella = Stella_Of({});
     for (const auto& [Key, Value] : Case.Stella) {
-      if (Key == Stella_Key::Md5) {
-        Stella.Properties.clear();
-      }
-      Stella.Properties.emplace_back(Key, Value);
+      Stella.Set(Key, Value);
     }
     Stella_Import Import = From_Stella_Record(Stella, Case.Image, "\x8D\xE0\x1F");
     SCOPED_TRACE(Case.Image + " " + Case.Value);

@@ -2,8 +2,10 @@
 // and the base-name check. Each run must end as the rules of the command line
 // say, and leave exactly the property file those rules name.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,12 +133,26 @@ bool Is_One_Dash_Option(const std::string& Word) {
   }
   const std::string Name = Word.substr(1, Word.find('=') - 1);
   for (const char* Long :
-       {"help", "version", "check", "new", "update", "dry-run", "scan"}) {
+       {"help", "version", "check", "new", "update", "dry-run", "scan", "import"}) {
     if (Name.size() >= 3 && One_Slip_Apart(Name, Long)) {
       return true;
     }
   }
   return false;
+}
+
+// Whether Word is Mode and then "=" and a file's name.
+bool With_File(const std::string& Word, const std::string& Mode) {
+  return Word.size() > Mode.size() + 1 &&
+         Word.compare(0, Mode.size() + 1, Mode + "=") == 0;
+}
+
+// Whether Name is the database itself, the one file there is to read.
+bool Is_The_Database(const std::string& Name) {
+  struct stat Named;
+  struct stat Database_File;
+  return stat(Name.c_str(), &Named) == 0 && stat(Database_Name, &Database_File) == 0 &&
+         Named.st_dev == Database_File.st_dev && Named.st_ino == Database_File.st_ino;
 }
 
 }  // namespace
@@ -186,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool Known = Word == "--help" || Word == "--version" || Word == "--check" ||
                      (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) ||
                      Word == "--new" || Word == "--update" || Word == "--dry-run" ||
-                     Word == "--scan";
+                     Word == "--scan" || With_File(Word, "--scan") ||
+                     With_File(Word, "--import");
   int Want_Status = 0;
   std::set<std::string> Want_Outputs;
   std::string BinFilename;
@@ -195,6 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Want_Status = 1;  // refused before anything is read or written
   } else if (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) {
     Want_Status = Word == "--check=ROMFORGE.CFG" ? 0 : 1;  // no other database here
+  } else if (With_File(Word, "--scan") || With_File(Word, "--import")) {
+    // The database read as a list holds no record and no problem; no other file
+    // is here, and the one image has its record.
+    Want_Status = Is_The_Database(Word.substr(Word.find('=') + 1)) ? 0 : 1;
   } else if (Word == "-a" || Word == "/a" || Word == "--new" || Word == "--update") {
     Want_Outputs = {"GAME.VCS"};
     BinFilename = "GAME";

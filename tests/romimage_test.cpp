@@ -1,4 +1,4 @@
-#include "scan.h"
+#include "romimage.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +140,45 @@ TEST(GuessType, OneBankWithoutTheRepeatedBytesIsNoRam) {
   Image = Image_Of(8192, 256);
   Image[0] = 'x';  // the first byte differs from the 255 after it
   EXPECT_EQ(Guess_Type(Image).Type, "F8");
+}
+
+TEST(SizeOfType, EveryTypeThePropertyFileListsHasASizeWhoseTypesNameIt) {
+  for (std::string_view Type : Fields[Cartridge_Type].Choices) {
+    const size_t Size = Size_Of_Type(Type);
+    SCOPED_TRACE(std::string(Type));
+    ASSERT_NE(Size, 0u);
+    EXPECT_NE(Types_Of_Size(Size).find(Type), std::string_view::npos);
+    // The type read from an image of the size is one of them.
+    EXPECT_EQ(Size_Of_Type(Guess_Type(Image_Of(Size)).Type), Size);
+    EXPECT_EQ(Size_Of_Type(Guess_Type(Image_Of(Size, 256)).Type), Size);
+  }
+  for (std::string_view Type : {"AR", "3F", "4K ", "f8", ""}) {
+    EXPECT_EQ(Size_Of_Type(Type), 0u) << Type;
+  }
+  EXPECT_EQ(Types_Of_Size(5000), "");
+  EXPECT_EQ(Size_Words(16384), "16 KiB");
+  EXPECT_EQ(Size_Words(5000), "5000 bytes");
+  EXPECT_EQ(Size_Words(0), "0 bytes");
+}
+
+TEST(UnfitBytesIn, EveryByteAtEveryPlaceOfShortAndLongerTexts) {
+  for (size_t Size = 1; Size <= 19; ++Size) {
+    for (size_t At = 0; At < Size; ++At) {
+      for (int Byte = 0; Byte < 256; ++Byte) {
+        std::string Text(Size, 'a');
+        Text[At] = static_cast<char>(Byte);
+        const Unfit_Bytes Found = Unfit_Bytes_In(Text);
+        SCOPED_TRACE(std::to_string(Size) + " bytes, " + std::to_string(Byte) + " at " +
+                     std::to_string(At));
+        EXPECT_EQ(Found.Control, Byte < 0x20 || Byte == 0x7F);
+        EXPECT_EQ(Found.Semicolon, Byte == ';');
+      }
+    }
+  }
+  // Bytes of the top half beside the ones looked for do not hide them.
+  EXPECT_TRUE(Unfit_Bytes_In("\xff\x80\x1f\xff\xff\xff\xff\xff").Control);
+  EXPECT_FALSE(Unfit_Bytes_In("\xff\x80\xa0\xfe\xff\xff\xff\xff\x7e").Control);
+  EXPECT_FALSE(Unfit_Bytes_In("").Control);
 }
 
 TEST(GuessType, AnOddSizeSaysSoAndKeepsTheDefault) {
