@@ -110,6 +110,7 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
   CloseHandle(File);
   Bytes.resize(Count);
   return Failed ? Read_Result::Unreadable : Read_Result::Read;
+}
 
 namespace {
 
