@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -477,7 +478,27 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   return Status;
 }
 
-int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) {
+// Standard error's lines of a run, made only where there is one to tell: most
+// runs tell none, and a report's room is a large piece of memory to take.
+class Told_Lines {
+ public:
+  Report_Text& Lines() {
+    if (!Made) {
+      Made.emplace(stderr);
+    }
+    return *Made;
+  }
+  void Write_Out() {
+    if (Made) {
+      Made->Write_Out();
+    }
+  }
+
+ private:
+  std::optional<Report_Text> Made;
+};
+
+int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   At.Set(File, "read", File);
   const Closed_At_End List_File{Open_Stella_File(File)};
   const std::string Name = Shown_Text(File);
@@ -499,7 +520,7 @@ int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) 
       break;
     }
     if (Got == Stella_Reader::Problem) {
-      Add_Report_Line(Said, Name, Problem.Line, 0, "error",
+      Add_Report_Line(Said.Lines(), Name, Problem.Line, 0, "error",
                       Stella_Problem_Words(Problem.What));
       Clean = false;
       continue;
@@ -509,15 +530,15 @@ int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) 
     Image_Name.assign(Stella.Value(Stella_Key::Name)).append(".bin");
     From_Stella_Record(Stella, Image_Name, Made);
     if (!Made.Why.empty()) {
-      Add_List_Line(Said, Name, Line, Made.Refused_Key, " ", Quoted{Made.Refused_Value},
-                    " ", Made.Why, ": no record");
+      Add_List_Line(Said.Lines(), Name, Line, Made.Refused_Key, " ",
+                    Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
       continue;
     }
     // A record is known by its place: two may share a line.
     const std::string_view Base = Base_Name(Image_Name);
     const unsigned long First = Property_Files.First_Writer(Base, Lines.size() + 1);
     if (First != Lines.size() + 1) {
-      Add_List_Line(Said, Name, Line, Quoted{Image_Name},
+      Add_List_Line(Said.Lines(), Name, Line, Quoted{Image_Name},
                     " would write the property file ",
                     Quoted{std::string(Base) + ".VCS"}, " of the record at line ",
                     static_cast<unsigned long long>(Lines[First - 1]), ": no record");
@@ -554,7 +575,7 @@ int Import_Stella_List(const char* File) {
   // Records go out whole, a piece of the list at a time: where memory runs
   // out, those made so far go out too, and no record is cut.
   Report_Text Out(stdout);
-  Report_Text Said(stderr);
+  Told_Lines Said;
   try {
     return Import(File, Out, Said, At);
   } catch (const std::bad_alloc&) {

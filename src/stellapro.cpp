@@ -155,7 +155,9 @@ Stella_Reader::Stella_Reader(std::FILE* File) : File(File) {}
 // hand of those before; false where there are no more. The record's texts
 // move with its bytes.
 bool Stella_Reader::Read_More() {
-  constexpr size_t Piece = size_t{64} * 1024;
+  // Room for twice a piece stays below the size from which the C library
+  // maps memory of its own for a block, each page of it new to the process.
+  constexpr size_t Piece = size_t{32} * 1024;
   while (File != nullptr && !At_End) {
     const size_t Keep = Started ? Record_Start : At;
     const char* Old = Buffer.get();
@@ -280,6 +282,9 @@ std::string_view Stella_Problem_Words(Stella_Problem::Kind What) {
 }
 
 Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& Met) {
+  if (!Started) {
+    Made.clear();  // the texts of the record given last, which last until now
+  }
   while (At < Bytes.size() || Read_More()) {
     switch (Bytes[At]) {
       case '\n':
