@@ -912,15 +912,25 @@ def test_scan_and_import_out_of_memory_end_with_the_read_error():
                  rb"Error: Could not read big.pro!\n"),
                 (["--import=big.pro"], rb"romforge: not enough memory to import line \d+ of "
                  rb"big.pro\nError: Could not read big.pro!\n")):
-            run = memory_limited_run(scratch, args, limit=8 * 1024 * 1024)
-            check(f"{args}: standard error {run.stderr!r}",
-                  re.fullmatch(said, run.stderr) is not None, True)
-            check(f"{args}: exit status", run.returncode, 1)
-            lines = run.stdout.splitlines(keepends=True)
-            check(f"{args}: whole records", len(lines) % 3 == 0 and
-                  all(line.endswith(b"\n") for line in lines), True)
-            check(f"{args}: records before memory ran out", bool(lines),
-                  args[0].startswith("--import"))
+            # The memory a build needs varies with its compiler and library: of
+            # limits from too small to enough, one at least is too small, and
+            # each ends whole or with the read error.
+            ran_out = False
+            for limit in (4, 6, 8, 12, 16, 24):
+                run = memory_limited_run(scratch, args, limit=limit * 1024 * 1024)
+                lines = run.stdout.splitlines(keepends=True)
+                check(f"{args} in {limit} MiB: whole records", len(lines) % 3 == 0 and
+                      all(line.endswith(b"\n") for line in lines), True)
+                if run.returncode == 0 and not run.stderr:
+                    continue
+                ran_out = True
+                check(f"{args} in {limit} MiB: standard error {run.stderr!r}",
+                      re.fullmatch(said, run.stderr) is not None, True)
+                check(f"{args} in {limit} MiB: exit status", run.returncode, 1)
+                if not args[0].startswith("--import"):
+                    check(f"{args} in {limit} MiB: no record before memory ran out",
+                          lines, [])
+            check(f"{args}: ran out of memory under one limit at least", ran_out, True)
     finally:
         remove(scratch)
 
