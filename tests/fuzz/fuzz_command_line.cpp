@@ -83,9 +83,9 @@ std::string Expected_Text(const std::string& BinFilename, const std::string& Typ
 
 // A name less its extension: what follows its last dot, where that is letters
 // and digits but for spaces at its end.
-std::string Base_Of(const std::string& Name, std::string& Extension) {
+std::string Base_Of(const std::string& Name, std::string& Taken_Off) {
   size_t Dot = Name.rfind('.');
-  Extension.clear();
+  Taken_Off.clear();
   if (Dot == std::string::npos) {
     return Name;
   }
@@ -97,7 +97,7 @@ std::string Base_Of(const std::string& Name, std::string& Extension) {
       return Name;
     }
   }
-  Extension = After;
+  Taken_Off = After;
   return Name.substr(0, Dot);
 }
 
@@ -223,9 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
              // the one record is clean, and a check writes nothing; nor do a dry
              // run and a scan of a folder without images
              Word != "--check" && Word != "--scan" && Word != "--dry-run") {
-    std::string Extension;
-    BinFilename = Base_Of(Word, Extension);
-    if (Extension.size() == 3 && strncasecmp(Extension.c_str(), "a26", 3) == 0) {
+    std::string Taken_Off;
+    BinFilename = Base_Of(Word, Taken_Off);
+    if (Taken_Off.size() == 3 && strncasecmp(Taken_Off.c_str(), "a26", 3) == 0) {
       Typed = Word.substr(0, Word.find_last_not_of(' ') + 1);
     }
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
