@@ -31,22 +31,22 @@ constexpr Kind_Name Kind_Names[Kind_Count] = {
 void Check_Report::Add_Summary(unsigned long Records) {
   Append(Text, Name);
   Text.Add(": ");
-  auto Count = [this](unsigned long long Number, std::string_view One,
-                      std::string_view Many) {
+  auto Add_Count = [this](unsigned long long Number, std::string_view One,
+                          std::string_view Many) {
     Append(Text, Number);
     Text.Add(' ');
     Text.Add(Number == 1 ? One : Many);
   };
-  Count(Records, "record", "records");
+  Add_Count(Records, "record", "records");
   Text.Add(", ");
-  Count(Errors, "error", "errors");
+  Add_Count(Errors, "error", "errors");
   Text.Add(", ");
-  Count(Warnings, "warning", "warnings");
+  Add_Count(Warnings, "warning", "warnings");
   std::string_view Between = " (";
   for (size_t Kind = 0; Kind < Kind_Count; ++Kind) {
     if (Counts[Kind] != 0) {
       Text.Add(Between);
-      Count(Counts[Kind], Kind_Names[Kind].One, Kind_Names[Kind].Many);
+      Add_Count(Counts[Kind], Kind_Names[Kind].One, Kind_Names[Kind].Many);
       Between = ", ";
     }
   }
