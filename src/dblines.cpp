@@ -77,9 +77,11 @@ size_t Take_Fields(std::string_view CurrentLine, size_t& PtrLine,
 
 bool Leads_With_Type(const Taken_Fields& Taken) {
   // An image name is mostly longer than any type's field: no need to compare.
-  return Taken.Count > 0 &&
-         Fits(Cartridge_Type, Without_Trailing_Spaces(Taken.Values[0])) &&
-         Is_Valid_Value(Cartridge_Type, Without_Trailing_Spaces(Taken.Values[0]));
+  if (Taken.Count == 0) {
+    return false;
+  }
+  std::string_view First = Without_Trailing_Spaces(Taken.Values[0]);
+  return Fits(Cartridge_Type, First) && Is_Valid_Value(Cartridge_Type, First);
 }
 
 Record_Problem Step_Problem(const Placement& Placed) {

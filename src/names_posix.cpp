@@ -87,11 +87,6 @@ bool Is_Directory(const char* Name) {
   return stat(Name, &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
-bool Is_Entry(const char* Name) {
-  struct stat Status;
-  return lstat(Name, &Status) == 0;
-}
-
 Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes) {
   struct stat Status;
   if (lstat(Name, &Status) != 0) {

@@ -180,10 +180,6 @@ bool Is_Directory(const char* Name) {
          (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool Is_Entry(const char* Name) {
-  return GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
   WIN32_FIND_DATAW Found;
   HANDLE Search = FindFirstFileW(L"*", &Found);

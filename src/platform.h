@@ -36,9 +36,6 @@ bool Is_Device_Name(const char* Name);
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
 
-// Whether any directory entry of that name is there, a dangling link too.
-bool Is_Entry(const char* Name);
-
 // An entry of the current folder. Names are the bytes that open the file; on
 // Windows a name that the ANSI code page cannot spell, which no byte name
 // opens, has Spelled false and is given in UTF-8 for messages only.
