@@ -153,4 +153,27 @@ enum class Lookup { Found, Defaults, No_Database, Problem };
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
                        Record_Problem& Problem, std::string_view Typed_Image = {});
 
+// A text that records are added to, as they are to a report.
+struct Text_Sink {
+  std::string& Text;
+  void Add(std::string_view Part) { Text.append(Part); }
+  void Add(char Letter) { Text.push_back(Letter); }
+};
+
+// The record as the database holds it: its comment line, Comment, then its two
+// lines of fields. Out is a report or a text.
+template <typename Sink>
+void Add_Record_Text(std::string_view Comment, const ConfigDataStruct& Record,
+                     std::string_view Eol, Sink& Out) {
+  Out.Add(Comment);
+  Out.Add(Eol);
+  for (size_t Index = 0; Index < Field_Count; ++Index) {
+    Out.Add(Field_Text(Record, Index));
+    Out.Add(';');
+    if (Index + 1 == First_Line_Fields || Index + 1 == Field_Count) {
+      Out.Add(Eol);
+    }
+  }
+}
+
 #endif  // ROMFORGE_CARTDB_H_

@@ -56,3 +56,31 @@ void End_Out_Of_Memory(const char* Name, unsigned long Line, std::string_view Fi
   Report.Write_Out();
   Fatal("Error: Could not read %s!", Shown_Text(Name).c_str());
 }
+
+void End_On_Read_Error(const char* Name) {
+  Record_Problem Problem;
+  Problem.Kind = Problem.Stops_As = Read_Error;
+  End_On_Problem(Name, Problem);
+}
+
+void End_Without_Memory(const Progress& At) {
+  std::fflush(stdout);
+  Report_Text Said(stderr);
+  Said.Add("romforge: not enough memory to ");
+  if (At.At_Image) {
+    Said.Add("scan the image ");
+    Append(Said, Quoted{At.Image});
+  } else {
+    Said.Add(At.Verb);
+    Said.Add(' ');
+    if (At.Line != nullptr) {
+      Said.Add("line ");
+      Append(Said, static_cast<unsigned long long>(*At.Line));
+      Said.Add(" of ");
+    }
+    Append(Said, Shown{At.What});
+  }
+  Said.Add('\n');
+  Said.Write_Out();
+  End_On_Read_Error(At.Input);
+}

@@ -11,6 +11,8 @@
 #include "dbcheck.h"
 #include "ending.h"
 #include "fatal.h"
+#include "import.h"
+#include "onerom.h"
 #include "rerun.h"
 #include "scan.h"
 #include "vcsfile.h"
@@ -18,13 +20,13 @@
 
 namespace {
 
-// A base name must leave room for ".BIN" in the record's name fields, where the
-// defaults put it.
-constexpr size_t Max_Base_Name = sizeof(ConfigDataStruct::Cart_Name) - 1 - 4;
+// What a mode is given: the ROM name for the mode of a ROM's name; for a name
+// that ends in "=FILE", the file's name; else the empty text.
+using Mode_Function = int (*)(const char* Given);
 
-// What a mode is given: for a name that ends in "=FILE", the file's name, else
-// the empty text.
-using Mode_Function = int (*)(const char* File);
+int Run_One_ROM(const char* Name) {
+  return Make_One_Property_File(Name);
+}
 
 int Run_Batch(const char*) {
   ConfigDataStruct ConfigData;
@@ -32,34 +34,17 @@ int Run_Batch(const char*) {
   return 0;
 }
 
-int Run_Check(const char*) {
-  return Check_Database(Database_Name);
+int Run_Check(const char* File) {
+  return Check_Database(File[0] == '\0' ? Database_Name : File);
 }
 
-int Run_Check_File(const char* File) {
-  return Check_Database(File);
-}
-
-int Run_New(const char*) {
+template <Rerun How>
+int Run_Rerun(const char*) {
   ConfigDataStruct ConfigData;
-  return Rerun_All_VCS_Files(ConfigData, Rerun::New);
+  return Rerun_All_VCS_Files(ConfigData, How);
 }
 
-int Run_Update(const char*) {
-  ConfigDataStruct ConfigData;
-  return Rerun_All_VCS_Files(ConfigData, Rerun::Update);
-}
-
-int Run_Dry_Run(const char*) {
-  ConfigDataStruct ConfigData;
-  return Rerun_All_VCS_Files(ConfigData, Rerun::Dry_Run);
-}
-
-int Run_Scan(const char*) {
-  return Scan_Folder("");
-}
-
-int Run_Scan_File(const char* File) {
+int Run_Scan(const char* File) {
   return Scan_Folder(File);
 }
 
@@ -82,10 +67,10 @@ int Run_Short_Help(const char*) {
   return 0;
 }
 
-// Every mode but the one of a ROM's name, in the order of --help. A mode is
-// spelt by its name or one of its aliases; a name that ends in "=FILE" is given
-// with a file's name in place of FILE. A help of more lines than one goes on
-// under its first after each "\n".
+// Every mode, in the order of --help. A mode is spelt by its name or one of its
+// aliases; a name that ends in "=FILE" is given with a file's name in place of
+// FILE; the first, a ROM's name, is any word that spells no other. A help of
+// more lines than one goes on under its first after each "\n".
 struct Mode {
   std::string_view Name;
   const char* Help;
@@ -93,21 +78,27 @@ struct Mode {
   std::array<std::string_view, 2> Aliases = {};
 };
 constexpr Mode Modes[] = {
+    {"NAME",
+     "write NAME.VCS for the ROM image NAME.bin (a name with a dot\nis given with "
+     "its extension: \"Mr. Do!.bin\")",
+     Run_One_ROM},
     {"-a",
      "write a property file for every record, asking before it\nreplaces a file",
      Run_Batch,
      {"/a"}},
     {"--check", "report every problem of the database, write nothing", Run_Check},
-    {"--check=FILE", "the same for FILE in place of ROMFORGE.CFG", Run_Check_File},
-    {"--new", "write the property files that are missing, keep the others", Run_New},
+    {"--check=FILE", "the same for FILE in place of ROMFORGE.CFG", Run_Check},
+    {"--new", "write the property files that are missing, keep the others",
+     Run_Rerun<Rerun::New>},
     {"--update", "write the missing files, replace those whose text would change",
-     Run_Update},
-    {"--dry-run", "tell what --update would do, write nothing", Run_Dry_Run},
+     Run_Rerun<Rerun::Update>},
+    {"--dry-run", "tell what --update would do, write nothing",
+     Run_Rerun<Rerun::Dry_Run>},
     {"--scan", "print a record for each ROM image here that has none", Run_Scan},
     {"--scan=FILE",
      "the same, each image first looked up by its MD5 in FILE, a\nStella "
      "properties file",
-     Run_Scan_File},
+     Run_Scan},
     {"--import=FILE",
      "print a record for every record of FILE, a Stella\nproperties file", Run_Import},
     {"--help", "this help", Run_Modern_Help},
@@ -147,8 +138,15 @@ bool Spells(std::string_view Word, const Mode& Row) {
           std::find(Row.Aliases.begin(), Row.Aliases.end(), Word) != Row.Aliases.end());
 }
 
+// The mode of a ROM's name, which no word spells: it is what every other word
+// runs.
+constexpr const Mode& One_ROM = Modes[0];
+
 const Mode* Find_Mode(std::string_view Word) {
   for (const Mode& Row : Modes) {
+    if (&Row == &One_ROM) {
+      continue;
+    }
     if (Spells(Word, Row)) {
       return &Row;
     }
@@ -157,6 +155,9 @@ const Mode* Find_Mode(std::string_view Word) {
 }
 
 int Run_Mode(const Mode& Row, const char* Word) {
+  if (&Row == &One_ROM) {
+    return Row.Run(Word);
+  }
   size_t Equals = Row.Name.find('=');
   return Row.Run(Equals == std::string_view::npos ? "" : Word + Equals + 1);
 }
@@ -263,22 +264,7 @@ void Refuse_Option(int argc, const char* const* argv) {
   Exit_Program(1);
 }
 
-// Whether a ROM name may hold a dot of its own where it looks like one before
-// an extension: what follows its last dot is no extension of one to four
-// letters or digits, as a ROM image's is.
-bool Dot_In_Name(std::string_view Name) {
-  // What Base_Name takes off is letters and digits, a ROM image's being a few.
-  return Without_Trailing_Spaces(Extension(Name)).size() > 1 + 4;
-}
-
 }  // namespace
-
-void Format_Filename(std::string& filename) {
-  if (Holds_Path(filename)) {
-    Fatal("\nYou must not specify any kind of path with the filename.\n");
-  }
-  filename.resize(Base_Name(filename).size());
-}
 
 void Print_Help() {
   std::printf("\nROMFORGE.EXE - version %s\n", Romforge_Version);
@@ -310,9 +296,6 @@ void Print_Modern_Help() {
       "for Atari 2600 ROM images, from the cartridge database ROMFORGE.CFG in\n");
   std::printf("the current folder; each file is written to the current folder.\n\n");
   std::printf("Usage: romforge NAME | -a | OPTION\n\n");
-  std::printf("  %-14s %s\n", "NAME",
-              "write NAME.VCS for the ROM image NAME.bin (a name with a dot");
-  std::printf("  %-14s %s\n", "", "is given with its extension: \"Mr. Do!.bin\")");
   for (const Mode& Row : Modes) {
     std::string Spellings(Row.Name);
     for (std::string_view Alias : Row.Aliases) {
@@ -340,58 +323,6 @@ int Romforge_Main(int argc, const char* const* argv) {
     Print_Help();
     return 0;
   }
-  if (const Mode* Found = Find_Mode(argv[1])) {
-    return Run_Mode(*Found, argv[1]);
-  }
-  ConfigDataStruct ConfigData;
-  std::string BinFilename = argv[1];
-  Format_Filename(BinFilename);
-  if (BinFilename.size() > Max_Base_Name) {
-    Fatal("\nThe filename must not be longer than %d characters.\n",
-          static_cast<int>(Max_Base_Name));
-  }
-  // An .a26 image is found, and defaulted, by the name as typed.
-  const std::string_view Typed_Image = Has_Extension(argv[1], ".a26")
-                                           ? Without_Trailing_Spaces(argv[1])
-                                           : std::string_view();
-  Record_Problem Problem;
-  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image)) {
-    case Lookup::Found:
-      break;
-    case Lookup::Defaults:
-      std::printf(
-          "\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be "
-          "generated.");
-      std::printf(
-          "\n         Please verify that cartridge Name, Image and Type are correct.\n");
-      std::fflush(stdout);  // in its place before the lines on standard error
-      {
-        const std::string Key = Lookup_Key(BinFilename);
-        const std::string Typed_With_Bin = std::string(argv[1]) + ".bin";
-        Report_Text Told(stderr);
-        Append(Told, "romforge: no record of ROMFORGE.CFG has the image ");
-        if (!Typed_Image.empty()) {
-          Append(Told, Quoted{Typed_Image});
-          Append(Told, " or ");
-        }
-        Append(Told, Quoted{Key});
-        Told.Add('\n');
-        if (Dot_In_Name(argv[1])) {
-          Append(Told,
-                 "romforge: a name with a dot is given with its extension: romforge ");
-          Append(Told, Quoted{Typed_With_Bin});
-          Told.Add('\n');
-        }
-        Told.Write_Out();
-      }
-      Tell_Image_Type(ConfigData.Cart_Image);
-      break;
-    case Lookup::No_Database:
-      End_On_Missing_Database(Database_Name);
-    case Lookup::Problem:
-      End_On_Problem(Database_Name, Problem);
-  }
-  Make_VCS_File(BinFilename, ConfigData);
-  std::printf("\n");
-  return 0;
+  const Mode* Found = Find_Mode(argv[1]);
+  return Run_Mode(Found != nullptr ? *Found : One_ROM, argv[1]);
 }

@@ -1,12 +1,8 @@
-// The command driver: the run modes, the help text and the ROM base name.
+// The command driver: the run modes and the help text.
 #ifndef ROMFORGE_ROMFORGE_H_
 #define ROMFORGE_ROMFORGE_H_
 
 #include <string>
-
-// Turns a ROM file name into its base name: refuses any path, then takes off
-// the extension.
-void Format_Filename(std::string& filename);
 
 // The short help of -h, /h and a wrong count of arguments.
 void Print_Help();

@@ -21,146 +21,11 @@
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
+#include "stellalist.h"
 #include "stellapro.h"
 #include "written.h"
 
 namespace {
-
-// What a run is at, for the message that ends it where memory runs out. It
-// outlives what the run was reading: it holds its own copy of the image's name.
-struct Progress {
-  const char* Input = Database_Name;  // what the mode reads, as its read error names it
-  const char* Verb = "scan";
-  const char* What = Database_Name;     // a file or the folder
-  const unsigned long* Line = nullptr;  // the line of What at hand, where it has lines
-  unsigned long Record_Line = 0;        // a line that Line may point to
-  bool At_Image = false;
-  char Image[1024] = {};  // the image at hand, as much of its name as fits
-
-  void Set(const char* Now_Input, const char* Now_Verb, const char* Now_What,
-           const unsigned long* Now_Line = nullptr) {
-    Input = Now_Input;
-    Verb = Now_Verb;
-    What = Now_What;
-    Line = Now_Line;
-  }
-  void Scanning(const std::string& Name) {
-    At_Image = true;
-    std::snprintf(Image, sizeof Image, "%s", Name.c_str());
-  }
-};
-
-// Ends the run where the file Name cannot be read.
-[[noreturn]] void End_On_Read_Error(const char* Name) {
-  Record_Problem Problem;
-  Problem.Kind = Problem.Stops_As = Read_Error;
-  End_On_Problem(Name, Problem);
-}
-
-// Ends a run that could not go on for want of memory: what it was at, then the
-// read error of what it reads. Nothing here takes memory of its own.
-[[noreturn]] void End_Without_Memory(const Progress& At) {
-  std::fflush(stdout);
-  Report_Text Said(stderr);
-  Said.Add("romforge: not enough memory to ");
-  if (At.At_Image) {
-    Said.Add("scan the image ");
-    Append(Said, Quoted{At.Image});
-  } else {
-    Said.Add(At.Verb);
-    Said.Add(' ');
-    if (At.Line != nullptr) {
-      Said.Add("line ");
-      Append(Said, static_cast<unsigned long long>(*At.Line));
-      Said.Add(" of ");
-    }
-    Append(Said, Shown{At.What});
-  }
-  Said.Add('\n');
-  Said.Write_Out();
-  End_On_Read_Error(At.Input);
-}
-
-// Adds the line "NAME:LINE: TEXT" about line Line of the list Name, its text
-// made of Pieces.
-template <typename... Piece>
-void Add_List_Line(Report_Text& Said, std::string_view Name, unsigned long Line,
-                   const Piece&... Pieces) {
-  Append(Said, Name);
-  Said.Add(':');
-  Append(Said, static_cast<unsigned long long>(Line));
-  Said.Add(": ");
-  (Append(Said, Pieces), ...);
-  Said.Add('\n');
-}
-
-// Opens the Stella properties file Name. Where it is missing or cannot be
-// opened, the run ends as the check of a draft ends.
-std::FILE* Open_Stella_File(const char* Name) {
-  std::FILE* File = std::fopen(Name, "rb");
-  if (File == nullptr) {
-    if (errno == ENOENT && !Is_Directory(Name)) {
-      End_On_Missing_Database(Name);
-    }
-    End_On_Read_Error(Name);
-  }
-  return File;
-}
-
-// The file File, closed as the run ends or goes on past it.
-struct Closed_At_End {
-  explicit Closed_At_End(std::FILE* File) : File(File) {}
-  ~Closed_At_End() { std::fclose(File); }
-  Closed_At_End(const Closed_At_End&) = delete;
-  Closed_At_End& operator=(const Closed_At_End&) = delete;
-  std::FILE* File;
-};
-
-// A Stella properties file read whole, its records found by their MD5.
-struct Stella_Lookup {
-  const char* Name = nullptr;
-  Stella_List List;
-  // The records by their MD5, letters in upper case: where two records have
-  // one, the later, as a later record adds to the list.
-  std::unordered_map<std::string, size_t> By_Md5;
-
-  // The record of the image whose bytes are Image; nullptr where none is.
-  const Stella_Record* Find(std::string_view Image) const {
-    auto Found = By_Md5.find(Upper_Cased(Md5_Hex(Image)));
-    return Found == By_Md5.end() ? nullptr : &List.Records[Found->second];
-  }
-};
-
-// Tells on standard error the problems of the list Lookup.Name; false where
-// there is one.
-bool Tell_List_Problems(const Stella_Lookup& Lookup) {
-  std::fflush(stdout);
-  const std::string Name = Shown_Text(Lookup.Name);
-  Report_Text Said(stderr);
-  for (const Stella_Problem& Problem : Lookup.List.Problems) {
-    Add_Report_Line(Said, Name, Problem.Line, 0, "error",
-                    Stella_Problem_Words(Problem.What));
-  }
-  Said.Write_Out();
-  return Lookup.List.Problems.empty();
-}
-
-// Reads the list File, its records found by their MD5; false where it has a
-// problem, told on standard error.
-bool Read_List(const char* File, Stella_Lookup& Lookup) {
-  Lookup.Name = File;
-  const Closed_At_End List_File{Open_Stella_File(File)};
-  Stella_Reader Reader(List_File.File);
-  Lookup.List = Read_Stella_List(Reader);
-  if (Reader.Read_Failed()) {
-    End_On_Read_Error(File);
-  }
-  for (size_t Index = 0; Index < Lookup.List.Records.size(); ++Index) {
-    Lookup.By_Md5[Upper_Cased(Lookup.List.Records[Index].Value(Stella_Key::Md5))] =
-        Index;
-  }
-  return Tell_List_Problems(Lookup);
-}
 
 // The records of the database, and those this run gives, as far as the scan
 // must know them.
@@ -237,29 +102,6 @@ bool Is_Image_Name(std::string_view Name, bool& Bin) {
 // The start of a line about an image on standard error.
 std::string About(std::string_view Name) {
   return "romforge: " + Quoted_Text(Name) + " ";
-}
-
-// A text that records are added to, as they are to a report.
-struct Text_Sink {
-  std::string& Text;
-  void Add(std::string_view Part) { Text.append(Part); }
-  void Add(char Letter) { Text.push_back(Letter); }
-};
-
-// The record as the database holds it: its comment line, Comment, then its two
-// lines of fields. Out is a report or a text.
-template <typename Sink>
-void Add_Record_Text(std::string_view Comment, const ConfigDataStruct& Record,
-                     std::string_view Eol, Sink& Out) {
-  Out.Add(Comment);
-  Out.Add(Eol);
-  for (size_t Index = 0; Index < Field_Count; ++Index) {
-    Out.Add(Field_Text(Record, Index));
-    Out.Add(';');
-    if (Index + 1 == First_Line_Fields || Index + 1 == Field_Count) {
-      Out.Add(Eol);
-    }
-  }
 }
 
 // The record of the image Name, whose bytes are Bytes, from their size and
@@ -477,84 +319,6 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   Out.Write_Out();
   return Status;
 }
-
-// Standard error's lines of a run, made only where there is one to tell: most
-// runs tell none, and a report's room is a large piece of memory to take.
-class Told_Lines {
- public:
-  Report_Text& Lines() {
-    if (!Made) {
-      Made.emplace(stderr);
-    }
-    return *Made;
-  }
-  void Write_Out() {
-    if (Made) {
-      Made->Write_Out();
-    }
-  }
-
- private:
-  std::optional<Report_Text> Made;
-};
-
-int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
-  At.Set(File, "read", File);
-  const Closed_At_End List_File{Open_Stella_File(File)};
-  const std::string Name = Shown_Text(File);
-  const std::string_view Eol = Native_Line_End();
-  // Each record is printed as it is read: a list of any length takes no more
-  // memory than its bytes and the names of its property files.
-  Stella_Reader Reader(List_File.File);
-  Stella_Record Stella;
-  Stella_Problem Problem{};
-  std::string Image_Name;
-  Stella_Import Made;
-  Written_Files Property_Files;
-  std::vector<unsigned long> Lines;  // of the records printed, by their place
-  bool Clean = true;
-  At.Set(File, "import", File, &At.Record_Line);
-  for (;;) {
-    const Stella_Reader::Result Got = Reader.Next(Stella, Problem);
-    if (Got == Stella_Reader::End) {
-      break;
-    }
-    if (Got == Stella_Reader::Problem) {
-      Add_Report_Line(Said.Lines(), Name, Problem.Line, 0, "error",
-                      Stella_Problem_Words(Problem.What));
-      Clean = false;
-      continue;
-    }
-    const unsigned long Line = At.Record_Line = Stella.Line;
-    // Named as Stella's audit of ROMs names an image: its cartridge name.
-    Image_Name.assign(Stella.Value(Stella_Key::Name)).append(".bin");
-    From_Stella_Record(Stella, Image_Name, Made);
-    if (!Made.Why.empty()) {
-      Add_List_Line(Said.Lines(), Name, Line, Made.Refused_Key, " ",
-                    Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
-      continue;
-    }
-    // A record is known by its place: two may share a line.
-    const std::string_view Base = Base_Name(Image_Name);
-    const unsigned long First = Property_Files.First_Writer(Base, Lines.size() + 1);
-    if (First != Lines.size() + 1) {
-      Add_List_Line(Said.Lines(), Name, Line, Quoted{Image_Name},
-                    " would write the property file ",
-                    Quoted{std::string(Base) + ".VCS"}, " of the record at line ",
-                    static_cast<unsigned long long>(Lines[First - 1]), ": no record");
-      continue;
-    }
-    Lines.push_back(Line);
-    Add_Record_Text(Made.Comment, Made.Record, Eol, Out);
-  }
-  Said.Write_Out();
-  Out.Write_Out();
-  if (Reader.Read_Failed()) {
-    End_On_Read_Error(File);
-  }
-  return Clean ? 0 : 1;
-}
-
 }  // namespace
 
 int Scan_Folder(const char* Stella_File) {
@@ -567,40 +331,4 @@ int Scan_Folder(const char* Stella_File) {
   } catch (const std::bad_alloc&) {
     End_Without_Memory(At);
   }
-}
-
-int Import_Stella_List(const char* File) {
-  Fatal_To_Standard_Error();
-  Progress At;
-  // Records go out whole, a piece of the list at a time: where memory runs
-  // out, those made so far go out too, and no record is cut.
-  Report_Text Out(stdout);
-  Told_Lines Said;
-  try {
-    return Import(File, Out, Said, At);
-  } catch (const std::bad_alloc&) {
-    Out.Write_Out();
-    Said.Write_Out();
-    End_Without_Memory(At);
-  }
-}
-
-void Tell_Image_Type(std::string_view Image_Field) {
-  std::vector<Folder_Entry> Entries;
-  if (!Folder_Entries(Entries)) {
-    return;
-  }
-  Folder_Images In_Folder(Entries);
-  const std::string* Name = In_Folder.Find(Image_Field);
-  Image_Reader Reader;
-  if (Name == nullptr || Reader.Read(Name->c_str()) != Image_Reader::Whole) {
-    return;
-  }
-  const Type_Guess Guess = Guess_Type(Reader.Bytes());
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "romforge: the image %s is %zu bytes%s; the property file has the "
-               "default type %s\n",
-               Quoted_Text(*Name).c_str(), Reader.Bytes().size(), Guess.How.c_str(),
-               Fields[Cartridge_Type].Default);
 }

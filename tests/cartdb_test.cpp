@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "romforge.h"
+#include "onerom.h"
 
 namespace {
 

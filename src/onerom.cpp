@@ -1,0 +1,114 @@
+#include "onerom.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cartdb.h"
+#include "ending.h"
+#include "fatal.h"
+#include "fields.h"
+#include "platform.h"
+#include "report.h"
+#include "romimage.h"
+#include "vcsfile.h"
+
+namespace {
+
+// A base name must leave room for ".BIN" in the record's name fields, where the
+// defaults put it.
+constexpr size_t Max_Base_Name = sizeof(ConfigDataStruct::Cart_Name) - 1 - 4;
+
+// Whether a ROM name may hold a dot of its own where it looks like one before
+// an extension: what follows its last dot is no extension of one to four
+// letters or digits, as a ROM image's is.
+bool Dot_In_Name(std::string_view Name) {
+  // What Base_Name takes off is letters and digits, a ROM image's being a few.
+  return Without_Trailing_Spaces(Extension(Name)).size() > 1 + 4;
+}
+
+// Names on standard error the type read from the image that Image_Field names,
+// where it is in the current folder; for a ROM the database has no record of.
+void Tell_Image_Type(std::string_view Image_Field) {
+  std::vector<Folder_Entry> Entries;
+  if (!Folder_Entries(Entries)) {
+    return;
+  }
+  Folder_Images In_Folder(Entries);
+  const std::string* Name = In_Folder.Find(Image_Field);
+  Image_Reader Reader;
+  if (Name == nullptr || Reader.Read(Name->c_str()) != Image_Reader::Whole) {
+    return;
+  }
+  const Type_Guess Guess = Guess_Type(Reader.Bytes());
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "romforge: the image %s is %zu bytes%s; the property file has the "
+               "default type %s\n",
+               Quoted_Text(*Name).c_str(), Reader.Bytes().size(), Guess.How.c_str(),
+               Fields[Cartridge_Type].Default);
+}
+
+}  // namespace
+
+void Format_Filename(std::string& filename) {
+  if (Holds_Path(filename)) {
+    Fatal("\nYou must not specify any kind of path with the filename.\n");
+  }
+  filename.resize(Base_Name(filename).size());
+}
+
+int Make_One_Property_File(const char* Typed) {
+  ConfigDataStruct ConfigData;
+  std::string BinFilename = Typed;
+  Format_Filename(BinFilename);
+  if (BinFilename.size() > Max_Base_Name) {
+    Fatal("\nThe filename must not be longer than %d characters.\n",
+          static_cast<int>(Max_Base_Name));
+  }
+  // An .a26 image is found, and defaulted, by the name as typed.
+  const std::string_view Typed_Image = Has_Extension(Typed, ".a26")
+                                           ? Without_Trailing_Spaces(Typed)
+                                           : std::string_view();
+  Record_Problem Problem;
+  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image)) {
+    case Lookup::Found:
+      break;
+    case Lookup::Defaults:
+      std::printf(
+          "\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be "
+          "generated.");
+      std::printf(
+          "\n         Please verify that cartridge Name, Image and Type are correct.\n");
+      std::fflush(stdout);  // in its place before the lines on standard error
+      {
+        const std::string Key = Lookup_Key(BinFilename);
+        const std::string Typed_With_Bin = std::string(Typed) + ".bin";
+        Report_Text Told(stderr);
+        Append(Told, "romforge: no record of ROMFORGE.CFG has the image ");
+        if (!Typed_Image.empty()) {
+          Append(Told, Quoted{Typed_Image});
+          Append(Told, " or ");
+        }
+        Append(Told, Quoted{Key});
+        Told.Add('\n');
+        if (Dot_In_Name(Typed)) {
+          Append(Told,
+                 "romforge: a name with a dot is given with its extension: romforge ");
+          Append(Told, Quoted{Typed_With_Bin});
+          Told.Add('\n');
+        }
+        Told.Write_Out();
+      }
+      Tell_Image_Type(ConfigData.Cart_Image);
+      break;
+    case Lookup::No_Database:
+      End_On_Missing_Database(Database_Name);
+    case Lookup::Problem:
+      End_On_Problem(Database_Name, Problem);
+  }
+  Make_VCS_File(BinFilename, ConfigData);
+  std::printf("\n");
+  return 0;
+}
