@@ -79,8 +79,8 @@ struct Mode {
 };
 constexpr Mode Modes[] = {
     {"NAME",
-     "write NAME.VCS for the ROM image NAME.bin (a name with a dot\nis given with "
-     "its extension: \"Mr. Do!.bin\")",
+     "write NAME.VCS for the ROM image NAME.bin or NAME.a26 (a name\nwith spaces is "
+     "given in quotes: \"Space Game.bin\")",
      Run_One_ROM},
     {"-a",
      "write a property file for every record, asking before it\nreplaces a file",
@@ -321,7 +321,17 @@ int Romforge_Main(int argc, const char* const* argv) {
   }
   if (argc != 2) {
     Print_Help();
-    return 0;
+    if (argc == 1) {
+      return 0;
+    }
+    // The shell split a name it was given unquoted: a loop over names with
+    // spaces must not take the help for success.
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "romforge: %d arguments: a ROM name with spaces needs quotes, as in "
+                 "romforge \"Space Game.bin\"\n",
+                 argc - 1);
+    return 1;
   }
   const Mode* Found = Find_Mode(argv[1]);
   return Run_Mode(Found != nullptr ? *Found : One_ROM, argv[1]);

@@ -100,8 +100,8 @@ MODERN_HELP = (
     b"\n"
     b"Usage: romforge NAME | -a | OPTION\n"
     b"\n"
-    b"  NAME           write NAME.VCS for the ROM image NAME.bin (a name with a dot\n"
-    b'                 is given with its extension: "Mr. Do!.bin")\n'
+    b"  NAME           write NAME.VCS for the ROM image NAME.bin or NAME.a26 (a name\n"
+    b'                 with spaces is given in quotes: "Space Game.bin")\n'
     b"  -a, /a         write a property file for every record, asking before it\n"
     b"                 replaces a file\n"
     b"  --check        report every problem of the database, write nothing\n"
@@ -118,6 +118,9 @@ MODERN_HELP = (
     b"  --version      the version\n"
     b"  -h, /h         the short help\n"
     b"\n")
+# Two or more words where one ROM name is meant.
+ARGUMENTS = (b"romforge: %d arguments: a ROM name with spaces needs quotes, as in "
+             b'romforge "Space Game.bin"\n')
 WARN = (b"\nWarning: No data found in ROMFORGE.CFG, so default VCS file will be generated."
         b"\n         Please verify that cartridge Name, Image and Type are correct.\n")
 ASK = b"\nVCS file already exists in current directory. Overwrite? (Y-N):"
@@ -990,8 +993,10 @@ def option_cases():
         Case("-x is a ROM name", ["-x"], WARN + created("-x.VCS") + b"\n",
              files={"ROMFORGE.CFG": b""}, writes={"-x.VCS": defaults("-x")},
              stderr=no_record("-x.bin")),
-        Case("two words, the first no option, print the help", ["-x", "--check"], HELP),
-        Case("-a before another word prints the help", ["-a", "x"], HELP),
+        Case("two words, the first no option, print the help and fail", ["-x", "--check"],
+             HELP, 1, stderr=ARGUMENTS % 2),
+        Case("-a before another word prints the help and fails", ["-a", "x"], HELP, 1,
+             stderr=ARGUMENTS % 2),
         Case("--check=FILE checks a draft in place of ROMFORGE.CFG", ["--check=draft.cfg"],
              b"draft.cfg:1: error: the record has no second line before the end of "
              b"draft.cfg\ndraft.cfg: 1 record, 1 error, 0 warnings (1 record without second "
@@ -1477,7 +1482,11 @@ def stella_cases():
 CASES = [
     # The command line.
     Case("no argument prints the help", [], HELP),
-    Case("two arguments print the help", ["GAME", "OTHER"], HELP),
+    Case("two arguments print the help and fail", ["GAME", "OTHER"], HELP, 1,
+         stderr=ARGUMENTS % 2),
+    Case("a name with spaces typed unquoted prints the help and fails",
+         ["Space", "Game", "(1982).bin"], HELP, 1, stderr=ARGUMENTS % 3, files={
+             "ROMFORGE.CFG": b"Space Game (1982).bin;Space Game;\n;;;;;;;;;;;;;;;;;\n"}),
     Case("-h prints the help", ["-h"], HELP),
     Case("/h prints the help", ["/h"], HELP),
     Case("--help lists every mode and names the manual", ["--help"],

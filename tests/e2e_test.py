@@ -1007,14 +1007,34 @@ def test_large_database_is_checked_alike_on_one_processor_and_on_many():
         remove(scratch)
 
 
+def modes_of_the_table():
+    """The spellings of every mode as the program's own table of modes lists
+    them, each with its aliases: "-a, /a"."""
+    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src",
+                               "romforge.cpp"), encoding="utf-8").read()
+    table = source[source.index("constexpr Mode Modes[] = {"):]
+    table = table[:table.index("\n};")]
+    spellings = []
+    for row in re.split(r"\n    \{", table)[1:]:
+        words = re.findall(r'"((?:[^"\\]|\\.)*)"', row)
+        aliases = re.search(r'\{("[^{}]*")\}\}?,?\s*$', row)
+        spelling = words[0]
+        if aliases:
+            spelling += "".join(", " + alias for alias in re.findall(r'"([^"]*)"',
+                                                                     aliases.group(1)))
+        spellings.append(spelling)
+    return spellings
+
+
 def test_modern_help_names_every_mode():
     run = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          timeout=30)
     check("exit status", run.returncode, 0)
     check("standard error", run.stderr, b"")
     lines = run.stdout.decode().splitlines()
-    for word in ("-a, /a", "--check", "--check=FILE", "--new", "--update", "--dry-run", "--scan",
-                 "--help", "--version", "-h, /h"):
+    modes = modes_of_the_table()
+    check("the table holds the modes", len(modes) > 10 and "-a, /a" in modes, True)
+    for word in modes:
         check(f"a line for {word}", any(line.split("  ")[1:2] == [word]
                                          or line.strip().startswith(word + " ")
                                          for line in lines), True)
