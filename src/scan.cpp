@@ -228,15 +228,15 @@ std::string Count_Of(size_t Count, std::string_view One, std::string_view Many) 
 }
 
 // Tells, before anything else, that standard output is the database itself,
-// which the shell emptied before the run began where it was not opened to
-// append to it.
+// not opened to append to it: the shell emptied it before the run began, if it
+// held anything, which the run cannot know.
 void Warn_Of_Emptied_Database() {
   bool Appending = false;
   if (Standard_Output_Is(Database_Name, Appending) && !Appending) {
     std::fprintf(stderr,
-                 "romforge: standard output is %s itself, which the shell emptied "
-                 "before romforge started: its records are lost; >> %s appends to it\n",
-                 Database_Name, Database_Name);
+                 "romforge: standard output is %s: if it held records, the shell "
+                 "emptied it before romforge started; >> appends\n",
+                 Database_Name);
   }
 }
 

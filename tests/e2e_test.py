@@ -1454,9 +1454,8 @@ def test_scan_into_the_database_it_reads():
     romforge starts, which standard error says before anything else; the scan
     goes on over the empty database. Appended to it, or written to another file,
     nothing is said."""
-    emptied = (b"romforge: standard output is ROMFORGE.CFG itself, which the shell "
-               b"emptied before romforge started: its records are lost; >> ROMFORGE.CFG "
-               b"appends to it\n")
+    emptied = (b"romforge: standard output is ROMFORGE.CFG: if it held records, the shell "
+               b"emptied it before romforge started; >> appends\n")
     game = scan_record("game.bin", 4096, ": type 4K", "4K")
     new = scan_record("NEW.bin", 2048, ": type 2K", "2K")
     summary_line = b"romforge: 0 images found in s.pro, 2 read from their size\n"
