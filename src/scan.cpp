@@ -21,7 +21,8 @@
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
-#include "stellapro.h"
+#include "stellafile.h"
+#include "stellarecord.h"
 #include "written.h"
 
 namespace {
