@@ -145,15 +145,13 @@ void Stella_Record::Clear() {
 Stella_Reader::Stella_Reader(std::string_view Bytes)
     : Stop(Bytes.size()), At_End(true), Bytes(Bytes) {}
 
-Stella_Reader::Stella_Reader(std::FILE* File) : File(File) {}
+Stella_Reader::Stella_Reader(std::FILE* File, size_t Piece)
+    : File(File), Piece(std::max(Piece, size_t{1})) {}
 
 // Brings in more whole lines behind those read, keeping only the record at
 // hand of those before; false where there are no more. The record's texts
 // move with its bytes.
 bool Stella_Reader::Read_More() {
-  // Room for twice a piece stays below the size from which the C library
-  // maps memory of its own for a block, each page of it new to the process.
-  constexpr size_t Piece = size_t{32} * 1024;
   while (File != nullptr && !At_End) {
     const size_t Keep = Started ? Record_Start : At;
     const char* Old = Buffer.get();
@@ -167,10 +165,12 @@ bool Stella_Reader::Read_More() {
     if (Stop > Keep) {
       std::memmove(Into, Old + Keep, Stop - Keep);
     }
-    // A text in the bytes kept moves with them; one written anew stays.
+    // A text in the bytes kept moves with them; one written anew stays, and
+    // one in the bytes let go (a key left waiting by a string left open) is
+    // never read again.
     auto Move = [&](std::string_view& Text) {
       const std::less<const char*> Before;
-      if (!Before(Text.data(), Old) && Before(Text.data(), Old + Old_Stop)) {
+      if (!Before(Text.data(), Old + Keep) && Before(Text.data(), Old + Old_Stop)) {
         Text = std::string_view(Into + (Text.data() - Old - Keep), Text.size());
       }
     };
@@ -188,7 +188,8 @@ bool Stella_Reader::Read_More() {
     Stop -= Keep;
     At -= Keep;
     Record_Start -= Started ? Keep : 0;
-    const size_t Count = std::fread(Buffer.get() + Stop, 1, Room - Stop, File);
+    const size_t Count =
+        std::fread(Buffer.get() + Stop, 1, std::min(Piece, Room - Stop), File);
     Stop += Count;
     if (Count == 0 || std::ferror(File) != 0) {
       At_End = true;

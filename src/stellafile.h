@@ -104,9 +104,14 @@ class Stella_Reader {
 
   // Reads the bytes Bytes, all there is of the file.
   explicit Stella_Reader(std::string_view Bytes);
-  // Reads the open file File a piece at a time, so that a list of any length
-  // takes no more memory than its longest record; the file is the caller's.
-  explicit Stella_Reader(std::FILE* File);
+  // Room for twice a piece stays below the size from which the C library
+  // maps memory of its own for a block, each page of it new to the process.
+  static constexpr size_t Default_Piece = size_t{32} * 1024;
+
+  // Reads the open file File Piece bytes at a time, so that a list of any
+  // length takes no more memory than its longest record; the file is the
+  // caller's.
+  explicit Stella_Reader(std::FILE* File, size_t Piece = Default_Piece);
   Stella_Reader(const Stella_Reader&) = delete;
   Stella_Reader& operator=(const Stella_Reader&) = delete;
 
@@ -124,6 +129,7 @@ class Stella_Reader {
   bool Read_More();
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
+  size_t Piece = Default_Piece;
   std::unique_ptr<char[]> Buffer;
   size_t Room = 0;
   size_t Stop = 0;  // how many bytes the buffer holds

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,62 @@ TEST(ReadStellaList, WhatIsPassedOverAndWhatIsNamed) {
     SCOPED_TRACE(Case.Text);
     EXPECT_EQ(Md5s_Of(List), Case.Md5s);
     EXPECT_EQ(Problems_Of(List), Case.Problems);
+  }
+}
+
+// Everything a reading gave, in order, as one text to compare.
+std::string Told(const Stella_List& List) {
+  std::string Text;
+  for (const Stella_Record& Record : List.Records) {
+    Text += "record at " + std::to_string(Record.Line) + ":";
+    for (size_t Index = 0; Index < Stella_Key_Count; ++Index) {
+      Text.append(" ").append(Record.Read[Index]);
+    }
+    for (const auto& [Key, Value] : Record.Others) {
+      Text.append(" ").append(Key).append("=").append(Value);
+    }
+    Text += "\n";
+  }
+  for (const Stella_Problem& Problem : List.Problems) {
+    Text += "problem " + std::to_string(Problem.What) + " at " +
+            std::to_string(Problem.Line) + "\n";
+  }
+  return Text;
+}
+
+TEST(ReadStellaList, AFileReadInPiecesGivesWhatTheBytesReadWholeGive) {
+  const std::string Record = "\"Cart.MD5\" \"m\"\n\"Cart.Name\" \"Name\"\n\"\"\n";
+  const std::string Texts[] = {
+      "",
+      Record,
+      Record + Record,
+      // Escapes, CRs and comments that a piece may cut anywhere.
+      "; \"Cart.MD5\" \"not\"\r\n\"Cart.MD5\"\r \"a\\\\b\\\"c\\\r\"\" ; x\r\n"
+      "\"Cartridge.Name\" \"cr\r\r in \\q\"\r\n\"Cartridge.Invented\" \"i\"\r\n\"\"\r\n",
+      // Two records on a line without a line end, then one cut off.
+      "\"Cart.MD5\" \"a\" \"\" \"Cart.MD5\" \"b\" \"\" \"Cart.MD5\" \"c\"",
+      // A string left open, and at the end of the file.
+      "\"Cart.MD5\" \"o\"\n\"Cart.Name\" \"no end\n\"\"\n" + Record +
+          "\"Cart.MD5\" \"e",
+      // A record longer than the room of several pieces, and lines longer than a
+      // piece.
+      "\"Cart.MD5\" \"long\"\n" + std::string(900, ' ') + "\"Cart.Note\" \"" +
+          std::string(5000, 'n') + "\"\n; " + std::string(3000, 'c') + "\n\"\"\n" +
+          Record,
+  };
+  for (const std::string& Text : Texts) {
+    const std::string Whole = Told(Read_Stella_List(Text));
+    for (size_t Piece : {1, 2, 3, 7, 64, 4096}) {
+      SCOPED_TRACE(Text.substr(0, 60) + " in pieces of " + std::to_string(Piece));
+      std::FILE* File = std::tmpfile();
+      ASSERT_NE(File, nullptr);
+      ASSERT_EQ(std::fwrite(Text.data(), 1, Text.size(), File), Text.size());
+      std::rewind(File);
+      Stella_Reader Reader(File, Piece);
+      EXPECT_EQ(Told(Read_Stella_List(Reader)), Whole);
+      EXPECT_FALSE(Reader.Read_Failed());
+      std::fclose(File);
+    }
   }
 }
 
