@@ -13,7 +13,8 @@
 #include "platform.h"
 #include "report.h"
 #include "stellalist.h"
-#include "stellapro.h"
+#include "stellafile.h"
+#include "stellarecord.h"
 #include "written.h"
 
 namespace {

@@ -21,8 +21,9 @@
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
+#include "stellafile.h"
 #include "stellalist.h"
-#include "stellapro.h"
+#include "stellarecord.h"
 #include "written.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "dostext.h"
 #include "md5.h"
-#include "stellapro.h"
+#include "stellafile.h"
 
 // Opens the Stella properties file Name. Where it is missing or cannot be
 // opened, the run ends as the check of a draft ends.

@@ -10,7 +10,7 @@ artifacts=${3:-$(mktemp -d)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-targets=(database command_line)
+targets=(database command_line stella_list)
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target" "$artifacts/$target"

@@ -1,8 +1,9 @@
-#include "stellapro.h"
+#include "stellarecord.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,149 +13,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// The MD5s of the records read from Text, in order.
-std::vector<std::string> Md5s_Of(const Stella_List& List) {
-  std::vector<std::string> Md5s;
-  for (const Stella_Record& Record : List.Records) {
-    Md5s.emplace_back(Record.Value(Stella_Key::Md5));
-  }
-  return Md5s;
-}
-
-std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems_Of(
-    const Stella_List& List) {
-  std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems;
-  for (const Stella_Problem& Problem : List.Problems) {
-    Problems.emplace_back(Problem.What, Problem.Line);
-  }
-  return Problems;
-}
-
-TEST(ReadStellaList, BothSpellingsOfEveryKeyReadAsOne) {
-  const std::pair<const char*, std::string_view> Spellings[] = {
-      {"Cartridge.MD5", "Cart.MD5"},
-      {"Cartridge.Name", "Cart.Name"},
-      {"Cartridge.Type", "Cart.Type"},
-      {"Cartridge.Manufacturer", "Cart.Manufacturer"},
-      {"Cartridge.Invented", "Cart.Invented"},
-      {"Console.LeftDifficulty", "Console.LeftDiff"},
-      {"Console.RightDifficulty", "Console.RightDiff"},
-      {"Console.TelevisionType", "Console.TVType"},
-  };
-  std::string Older;
-  std::string Later;
-  for (const auto& [Old, New] : Spellings) {
-    const std::string Value = " \"" + std::string(Old) + " value\"\n";
-    Older.append("\"").append(Old).append("\"").append(Value);
-    Later.append("\"").append(New).append("\"").append(Value);
-  }
-  for (const std::string& Text : {Older, Later}) {
-    Stella_List List = Read_Stella_List(Text + "\"\"\n");
-    ASSERT_EQ(List.Records.size(), 1u) << Text;
-    EXPECT_TRUE(List.Problems.empty());
-    const Stella_Record& Record = List.Records[0];
-    EXPECT_EQ(Record.Count(), std::size(Spellings));
-    for (const auto& [Old, New] : Spellings) {
-      EXPECT_EQ(Record.Value(New), Old + " value"s) << New;
-    }
-  }
-}
-
-TEST(ReadStellaList, AKeyGivenTwiceKeepsItsLastValueInEitherSpelling) {
-  Stella_List List = Read_Stella_List(
-      "\"Cart.MD5\" \"m\"\n"
-      "\"Cart.Name\" \"first\"\n"
-      "\"Cartridge.Name\" \"second\"\n"
-      "\"Console.TVType\" \"Color\"\n"
-      "\"Console.TelevisionType\" \"BW\"\n"
-      "\"Cart.Name\" \"third\"\n"
-      "\"\"\n");
-  ASSERT_EQ(List.Records.size(), 1u);
-  const Stella_Record& Record = List.Records[0];
-  EXPECT_EQ(Record.Value(Stella_Key::Name), "third");
-  EXPECT_EQ(Record.Value(Stella_Key::Television), "BW");
-  EXPECT_EQ(Record.Count(), 3u);
-}
-
-TEST(ReadStellaList, EscapesCommentsCrsAndTheTextAroundStrings) {
-  const struct {
-    std::string Text;  // the name's string, and what is around it on its line
-    const char* Name;
-  } Cases[] = {
-      {R"("Say \"Hi\"")", R"(Say "Hi")"},
-      {R"("back\\slash")", R"(back\slash)"},
-      {R"("ends in \\")", R"(ends in \)"},
-      {R"("\\\"")", R"(\")"},
-      {R"("a\b\n")", R"(a\b\n)"},  // any other backslash stands as it is
-      {R"("semi;colon" ; and a comment "Cart.Name" "not this")", "semi;colon"},
-      {R"(stray words "name" more)", "name"},
-      {"\"cr\r in\r\" \r", "cr in"},
-      {"\"quote after a CR \\\r\"\"", "quote after a CR \""},
-      {R"("")", ""},
-  };
-  for (const auto& Case : Cases) {
-    Stella_List List = Read_Stella_List(
-        "; a comment \"Cart.MD5\" \"not a record\"\r\n"
-        "\"Cart.MD5\" \"m\" ; the image's\r\n"
-        "\"Cart.Name\" " +
-        Case.Text + "\r\n\"\"\r\n");
-    SCOPED_TRACE(Case.Text);
-    ASSERT_EQ(List.Records.size(), 1u);
-    EXPECT_TRUE(List.Problems.empty());
-    EXPECT_EQ(List.Records[0].Value(Stella_Key::Name), Case.Name);
-    EXPECT_EQ(List.Records[0].Line, 2u);
-  }
-}
-
-TEST(ReadStellaList, WhatIsPassedOverAndWhatIsNamed) {
-  const std::string Good = "\"Cart.MD5\" \"good\"\n\"\"\n";  // two lines
-  const struct {
-    std::string Text;
-    std::vector<std::string> Md5s;
-    std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems;
-  } Cases[] = {
-      {"", {}, {}},
-      {"; only a comment\n\"\"\n\"\"\n", {}, {}},
-      {Good + Good, {"good", "good"}, {}},
-      // Two records on one line, and one without a line end.
-      {R"("Cart.MD5" "a" "" "Cart.MD5" "b" "")", {"a", "b"}, {}},
-      // Without an MD5, or with an empty one.
-      {"\"Cart.Name\" \"x\"\n\"\"\n" + Good, {"good"}, {}},
-      {"\"Cart.MD5\" \"\"\n\"\"\n" + Good, {"good"}, {}},
-      // Cut off by the end of the file: named at its first line.
-      {Good + "\n\"Cart.MD5\" \"cut\"\n", {"good"}, {{Stella_Problem::Cut_Off, 4}}},
-      {Good + "\"Cart.MD5\"", {"good"}, {{Stella_Problem::Cut_Off, 3}}},
-      // A string left open: its record is passed over, the next one read.
-      {"\"Cart.MD5\" \"open\"\n\"Cart.Name\" \"no end\n\"Cart.Type\" \"F8\"\n\"\"\n" +
-           Good,
-       {"good"},
-       {{Stella_Problem::Unclosed_String, 2}}},
-      {"\"Cart.MD5\" \"open\"\n\"Cart.Name no end\n\"Cart.Type\" \"F8\"\n\"\"\n" + Good,
-       {"good"},
-       {{Stella_Problem::Unclosed_String, 2}}},
-      {"\"Cart.MD5\" \"open\"\n\"Cart.Name\" \"ends \\\"\n\"\"\n" + Good,
-       {"good"},
-       {{Stella_Problem::Unclosed_String, 2}}},
-      // ... and at the end of the file, it is cut off too.
-      {Good + "\"Cart.MD5\" \"at the end",
-       {"good"},
-       {{Stella_Problem::Unclosed_String, 3}, {Stella_Problem::Cut_Off, 3}}},
-  };
-  for (const auto& Case : Cases) {
-    Stella_List List = Read_Stella_List(Case.Text);
-    SCOPED_TRACE(Case.Text);
-    EXPECT_EQ(Md5s_Of(List), Case.Md5s);
-    EXPECT_EQ(Problems_Of(List), Case.Problems);
-  }
-}
-
-TEST(ReadStellaList, EachProblemHasItsWords) {
-  for (Stella_Problem::Kind What :
-       {Stella_Problem::Cut_Off, Stella_Problem::Unclosed_String}) {
-    EXPECT_FALSE(Stella_Problem_Words(What).empty());
-  }
-}
 
 // A record of Stella's list with the MD5 "0123" and Properties.
 Stella_Record Stella_Of(

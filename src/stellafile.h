@@ -1,8 +1,9 @@
-// A Stella properties file, the list in which later Stella releases keep what
-// they know of each cartridge, keyed by the MD5 of its image: the reading of its
-// records, and the romforge record that one of them gives.
-#ifndef ROMFORGE_STELLAPRO_H_
-#define ROMFORGE_STELLAPRO_H_
+// Stella's properties file, the list in which later Stella releases keep what
+// they know of each cartridge, keyed by the MD5 of its image: its keys in both
+// spellings, and the reading of its records, from bytes given whole or from a
+// file a piece at a time.
+#ifndef ROMFORGE_STELLAFILE_H_
+#define ROMFORGE_STELLAFILE_H_
 
 #include <cstdio>
 #include <deque>
@@ -12,8 +13,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "fields.h"
 
 // The keys romforge reads, as a record keeps them once read. Stella 1.x to 6.6
 // write "Cartridge.X" and the long console keys, 6.7 and later "Cart.X" and the
@@ -105,9 +104,14 @@ class Stella_Reader {
 
   // Reads the bytes Bytes, all there is of the file.
   explicit Stella_Reader(std::string_view Bytes);
-  // Reads the open file File a piece at a time, so that a list of any length
-  // takes no more memory than its longest record; the file is the caller's.
-  explicit Stella_Reader(std::FILE* File);
+  // Room for twice a piece stays below the size from which the C library
+  // maps memory of its own for a block, each page of it new to the process.
+  static constexpr size_t Default_Piece = size_t{32} * 1024;
+
+  // Reads the open file File Piece bytes at a time, so that a list of any
+  // length takes no more memory than its longest record; the file is the
+  // caller's.
+  explicit Stella_Reader(std::FILE* File, size_t Piece = Default_Piece);
   Stella_Reader(const Stella_Reader&) = delete;
   Stella_Reader& operator=(const Stella_Reader&) = delete;
 
@@ -125,6 +129,7 @@ class Stella_Reader {
   bool Read_More();
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
+  size_t Piece = Default_Piece;
   std::unique_ptr<char[]> Buffer;
   size_t Room = 0;
   size_t Stop = 0;  // how many bytes the buffer holds
@@ -165,38 +170,4 @@ Stella_List Read_Stella_List(Stella_Reader& Reader);
 // Reads the whole list whose bytes are Bytes.
 Stella_List Read_Stella_List(std::string_view Bytes);
 
-// What one record of the list gives.
-struct Stella_Import {
-  ConfigDataStruct Record;
-  // The line that goes before the record in the database, without its line end:
-  // that it comes from Stella's list, the MD5, and what of Stella's record the
-  // property file cannot hold.
-  std::string Comment;
-  // Where the record cannot be written: the value it cannot hold (its key,
-  // Stella's or Cartridge.Image for the image name), and why, in words that
-  // follow the quoted value. Why is empty when the record can be written; where
-  // it is not, Record and Comment are not to be used.
-  std::string_view Refused_Key;
-  std::string Refused_Value;
-  std::string Why;
-};
-
-// Turns Stella's record into a romforge record naming the image Image_Name:
-// Stella's values where the property file has a field for them (one too long
-// for its field cut, and the comment says so), the defaults elsewhere. Where
-// Stella detects the type, it is read from Image, the image's bytes, when they
-// are given, and else is the default.
-// Import is made anew, its texts keeping their room: a run over a whole list
-// makes each record in the same one.
-void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name,
-                        Stella_Import& Import,
-                        std::optional<std::string_view> Image = std::nullopt);
-inline Stella_Import From_Stella_Record(
-    const Stella_Record& Stella, std::string_view Image_Name,
-    std::optional<std::string_view> Image = std::nullopt) {
-  Stella_Import Import{};
-  From_Stella_Record(Stella, Image_Name, Import, Image);
-  return Import;
-}
-
-#endif  // ROMFORGE_STELLAPRO_H_
+#endif  // ROMFORGE_STELLAFILE_H_
