@@ -75,6 +75,9 @@ enum class Read_Result { Read, Missing, Directory, Device, Not_Regular, Unreadab
 // larger file. Only a regular file is ever opened for reading: a folder, a
 // device (on Windows any name it keeps for one), a FIFO, a socket or a link to
 // one is told, never opened, so nothing waits for a writer or a device.
+// Directory is a folder's own entry; on POSIX systems a link to a folder is
+// Not_Regular, as Replace_File replaces that link (Windows keeps a link to a
+// folder as a folder, and refuses to replace it).
 Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes);
 
 // The safe write (safe_write_*.cpp).

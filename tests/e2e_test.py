@@ -1281,6 +1281,68 @@ def test_reruns_read_only_regular_files_and_keep_their_word():
             remove(os.path.dirname(binary))
 
 
+def test_new_keeps_what_is_there_in_a_folder_it_may_not_write():
+    """--new keeps each entry that is there, a file the user may write or a link to
+    a folder, though the folder may not be written: only the file it would create
+    is told as not written."""
+    database = db("OWN.BIN;Own;", SECOND, "LINK.BIN;Link;", SECOND, "NEW.BIN;New;", SECOND)
+    scratch = lay({"ROMFORGE.CFG": database, "OWN.VCS": OLD,
+                   **{name + ".BIN": b"" for name in ("OWN", "LINK", "NEW")}},
+                  dirs=("FOLDER",))
+    binary, become = as_nobody()
+    why = b"the folder may not be written"
+    try:
+        os.symlink("FOLDER", os.path.join(scratch, "LINK.VCS"))
+        if IS_ROOT:
+            os.chown(os.path.join(scratch, "OWN.VCS"), NOBODY, NOBODY)
+        before = listing(scratch)
+        os.chmod(scratch, 0o555)
+        run = subprocess.run([binary, "--new"], cwd=scratch, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                             preexec_fn=become, timeout=30)
+        check("standard output", run.stdout,
+              b"\nVCS file 'NEW.VCS' could not be written: %s.\n" % why +
+              b"\nVCS files: 0 created, 2 kept, 1 could not be written.\n")
+        check("standard error", run.stderr,
+              b'ROMFORGE.CFG:5: error: the property file "NEW.VCS" could not be '
+              b"written: %s\n" % why)
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch), before)
+    finally:
+        os.chmod(scratch, 0o755)
+        remove(scratch)
+        if become is not None:
+            remove(os.path.dirname(binary))
+
+
+def test_link_to_a_folder_is_replaced_by_the_reruns():
+    """A property file that is a link to a folder is a link, replaced as -a
+    replaces it: the dry run forecasts it, the update does it, and the folder it
+    pointed to stays as it was."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b""}, dirs=("FOLDER",))
+    why = b"it is not a regular file, so it is not read to compare"
+    try:
+        os.symlink("FOLDER", os.path.join(scratch, "GAME.VCS"))
+        for mode, done, summary in (
+                ("--dry-run", b"would be", b"0 to create, 1 to replace, 0 unchanged; "
+                 b"nothing was written.\n"),
+                ("--update", b"was", b"0 created, 1 replaced, 0 unchanged.\n")):
+            run = subprocess.run([BINARY, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                 timeout=30)
+            check(f"{mode}: standard output", run.stdout,
+                  b"\nVCS file 'GAME.VCS' %s replaced: %s.\n" % (done, why) +
+                  b"\nVCS files: " + summary)
+            check(f"{mode}: standard error", run.stderr, b"")
+            check(f"{mode}: exit status", run.returncode, 0)
+        check("files", listing(scratch),
+              {"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b"", "FOLDER": ("dir",),
+               "GAME.VCS": vcs(**GAME_VALUES)})
+        check("the folder", os.listdir(os.path.join(scratch, "FOLDER")), [])
+    finally:
+        remove(scratch)
+
+
 def test_dry_run_forecasts_what_the_permissions_stop():
     """A file the user may not write, and a folder where no file may be made: the
     dry run says "could not be written" for each, as the update then says."""
