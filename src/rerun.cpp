@@ -52,6 +52,8 @@ std::string_view Permission_Stops(const char* File) {
       return "it may not be written";
     case Write_Permission::Denied_Folder:
       return "the folder may not be written";
+    case Write_Permission::Denied_Sticky_Folder:
+      return "it is another user's, and the folder's sticky bit lets only them replace it";
   }
   return {};
 }

@@ -1386,6 +1386,55 @@ def test_dry_run_forecasts_what_the_permissions_stop():
             remove(os.path.dirname(binary))
 
 
+def test_dry_run_forecasts_the_sticky_bit():
+    """In a folder with the sticky bit only the owner of the file or of the folder
+    may put another file in the file's place: for anyone else the dry run says
+    "could not be written" as the update then does, and the file stays."""
+    if not IS_ROOT:
+        raise Skipped("laying a file of another user needs the superuser")
+    binary, become = as_nobody()
+    old = vcs(**dict(GAME_VALUES, timer="6"))
+    new = vcs(**GAME_VALUES)
+    replaced = b"\nVCS file 'GAME.VCS' %s replaced.\n  Timer.Adjustment: 6 -> 7\n"
+    why = b"it is another user's, and the folder's sticky bit lets only them replace it"
+    scratches = []
+    try:
+        # The owners of the folder and of the file, and whether the file is replaced.
+        for folder_owner, file_owner, replaces in ((0, 0, False), (0, NOBODY, True),
+                                                   (NOBODY, 0, True)):
+            scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b"", "GAME.VCS": old})
+            scratches.append(scratch)
+            path = os.path.join(scratch, "GAME.VCS")
+            os.chown(path, file_owner, file_owner)
+            os.chmod(path, 0o666)  # writable by all: only the sticky bit stops its replacement
+            os.chown(scratch, folder_owner, folder_owner)
+            os.chmod(scratch, 0o1777)
+            case = f"folder of {folder_owner}, file of {file_owner}"
+            for mode, done, counts, end in (
+                    ("--dry-run", b"would be", b"0 to create, %d to replace, 0 unchanged",
+                     b"; nothing was written.\n"),
+                    ("--update", b"was", b"0 created, %d replaced, 0 unchanged", b".\n")):
+                run = subprocess.run([binary, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                     preexec_fn=become, timeout=30)
+                if replaces:
+                    want = (replaced % done + b"\nVCS files: " + counts % 1 + end, b"", 0)
+                else:
+                    want = (b"\nVCS file 'GAME.VCS' could not be written: %s.\n" % why +
+                            b"\nVCS files: " + counts % 0 + b", 1 could not be written" +
+                            end,
+                            b'ROMFORGE.CFG:3: error: the property file "GAME.VCS" could '
+                            b"not be written: %s\n" % why, 1)
+                check(f"{case}, {mode}", (run.stdout, run.stderr, run.returncode), want)
+            check(f"{case}: files", listing(scratch),
+                  {"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b"",
+                   "GAME.VCS": new if replaces else old})
+    finally:
+        for scratch in scratches:
+            remove(scratch)
+        remove(os.path.dirname(binary))
+
+
 def test_replaced_file_keeps_owner_drops_special_bits_and_leaves_hard_links():
     scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
     try:
