@@ -92,14 +92,13 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
   if (lstat(Name, &Status) != 0) {
     return errno == ENOENT ? Read_Result::Missing : Read_Result::Unreadable;
   }
-  if (stat(Name, &Status) != 0) {
-    return Read_Result::Not_Regular;  // a link to nothing
-  }
+  // A folder is told by the entry itself: a link to one is a link, which a
+  // replacement replaces as it does any other.
   if (S_ISDIR(Status.st_mode)) {
     return Read_Result::Directory;
   }
-  if (!S_ISREG(Status.st_mode)) {
-    return Read_Result::Not_Regular;
+  if (stat(Name, &Status) != 0 || !S_ISREG(Status.st_mode)) {
+    return Read_Result::Not_Regular;  // a link to nothing among them
   }
   // Not held up should a FIFO take the name before the open, and read only
   // where what was opened is still a regular file.

@@ -75,6 +75,9 @@ enum class Read_Result { Read, Missing, Directory, Device, Not_Regular, Unreadab
 // larger file. Only a regular file is ever opened for reading: a folder, a
 // device (on Windows any name it keeps for one), a FIFO, a socket or a link to
 // one is told, never opened, so nothing waits for a writer or a device.
+// Directory is a folder's own entry; on POSIX systems a link to a folder is
+// Not_Regular, as Replace_File replaces that link (Windows keeps a link to a
+// folder as a folder, and refuses to replace it).
 Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes);
 
 // The safe write (safe_write_*.cpp).
@@ -94,8 +97,16 @@ Write_Result Write_New_File(const char* Name, std::string_view Data);
 // Whether the file system's permissions let a write of Name through: an
 // existing file the user may not write is Denied_File (it stays as it is, as
 // Replace_File leaves it), a folder where no file may be made is
-// Denied_Folder. For telling beforehand what a write would do.
-enum class Write_Permission { Allowed, Denied_File, Denied_Folder };
+// Denied_Folder, and an existing entry of another user in a folder of another
+// user that has the sticky bit, where only the owner of either may take the
+// entry's place, is Denied_Sticky_Folder (never on Windows). For telling
+// beforehand what a write would do.
+enum class Write_Permission {
+  Allowed,
+  Denied_File,
+  Denied_Folder,
+  Denied_Sticky_Folder
+};
 Write_Permission Permission_To_Write(const char* Name);
 
 // Replaces the existing entry Name by a new file holding Data: Data goes to a

@@ -43,6 +43,37 @@ bool Value_In(std::string_view Text, std::string_view Key, std::string_view& Val
   return false;
 }
 
+// Why the permissions stop a write of File, or nothing where they let it through.
+std::string_view Permission_Stops(const char* File) {
+  switch (Permission_To_Write(File)) {
+    case Write_Permission::Allowed:
+      break;
+    case Write_Permission::Denied_File:
+      return "it may not be written";
+    case Write_Permission::Denied_Folder:
+      return "the folder may not be written";
+    case Write_Permission::Denied_Sticky_Folder:
+      return "it is another user's, and the folder's sticky bit lets only them replace it";
+  }
+  return {};
+}
+
+// What became of a file whose write, meant to do Done, ended in Result.
+Done_With_File Done_By_Write(Write_Result Result, const Done_With_File& Done) {
+  switch (Result) {
+    case Write_Result::Written:
+      return Done;
+    case Write_Result::Exists:
+      // Only a create meets a file that is there: it keeps it.
+      return {Outcome::Kept, {}, false};
+    case Write_Result::Open_Failed:
+      return {Outcome::Not_Written, "it could not be opened for writing", false};
+    case Write_Result::Write_Failed:
+      break;
+  }
+  return {Outcome::Not_Written, "it could not be written whole", false};
+}
+
 // Does with the property file Name, whose text is Text, what a rerun does;
 // Old gets the old text where it is read.
 Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun How,
@@ -52,59 +83,47 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   if (Is_Device_Name(File)) {
     return {Outcome::Not_Written, "Windows keeps its name for a device", false};
   }
-  if (How != Rerun::New) {
-    switch (Read_Regular_File(File, Text.size(), Old)) {
-      case Read_Result::Missing:
-        break;
-      case Read_Result::Read:
-        if (Old == Text) {
-          return {Outcome::Unchanged, {}, false};
-        }
-        Done = {Outcome::Replaced, {}, true};
-        break;
-      case Read_Result::Directory:
-        return {Outcome::Not_Written, "it is a folder", false};
-      case Read_Result::Device:
-        return {Outcome::Not_Written, "it is a device", false};
-      case Read_Result::Not_Regular:
-        Done = {Outcome::Replaced,
-                "it is not a regular file, so it is not read to compare", false};
-        break;
-      case Read_Result::Unreadable:
-        Done = {Outcome::Replaced, "it could not be read to compare", false};
-        break;
-    }
+  if (How == Rerun::New) {
+    // New keeps a file that is there whatever the permissions, so the create
+    // itself tells whether one is, and only its failure asks them why.
+    Write_Result Result = Write_New_File(File, Text);
+    std::string_view Why =
+        Result == Write_Result::Open_Failed ? Permission_Stops(File) : "";
+    return Why.empty() ? Done_By_Write(Result, Done)
+                       : Done_With_File{Outcome::Not_Written, Why, false};
   }
-  // Told alike before a dry run and an update: what the permissions stop. New
-  // keeps a file that is there, writable or not.
-  switch (Permission_To_Write(File)) {
-    case Write_Permission::Allowed:
+  switch (Read_Regular_File(File, Text.size(), Old)) {
+    case Read_Result::Missing:
       break;
-    case Write_Permission::Denied_File:
-      if (How == Rerun::New) {
-        break;
+    case Read_Result::Read:
+      if (Old == Text) {
+        return {Outcome::Unchanged, {}, false};
       }
-      return {Outcome::Not_Written, "it may not be written", false};
-    case Write_Permission::Denied_Folder:
-      return {Outcome::Not_Written, "the folder may not be written", false};
+      Done = {Outcome::Replaced, {}, true};
+      break;
+    case Read_Result::Directory:
+      return {Outcome::Not_Written, "it is a folder", false};
+    case Read_Result::Device:
+      return {Outcome::Not_Written, "it is a device", false};
+    case Read_Result::Not_Regular:
+      Done = {Outcome::Replaced,
+              "it is not a regular file, so it is not read to compare", false};
+      break;
+    case Read_Result::Unreadable:
+      Done = {Outcome::Replaced, "it could not be read to compare", false};
+      break;
+  }
+  // Told alike before a dry run and an update: what the permissions stop.
+  std::string_view Why = Permission_Stops(File);
+  if (!Why.empty()) {
+    return {Outcome::Not_Written, Why, false};
   }
   if (How == Rerun::Dry_Run) {
     return Done;
   }
-  Write_Result Result = Done.Done == Outcome::Created ? Write_New_File(File, Text)
-                                                      : Replace_File(File, Text);
-  switch (Result) {
-    case Write_Result::Written:
-      return Done;
-    case Write_Result::Exists:
-      // Only New creates where a file is there: it keeps it.
-      return {Outcome::Kept, {}, false};
-    case Write_Result::Open_Failed:
-      return {Outcome::Not_Written, "it could not be opened for writing", false};
-    case Write_Result::Write_Failed:
-      break;
-  }
-  return {Outcome::Not_Written, "it could not be written whole", false};
+  return Done_By_Write(Done.Done == Outcome::Created ? Write_New_File(File, Text)
+                                                     : Replace_File(File, Text),
+                       Done);
 }
 
 // The images of the current folder: the keys of the names of its files, as the

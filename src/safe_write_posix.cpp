@@ -211,17 +211,28 @@ Write_Result Write_New_File(const char* Name, std::string_view Data) {
 }
 
 Write_Permission Permission_To_Write(const char* Name) {
-  if (Facts().Is_Superuser()) {
+  const Process_Facts& Process = Facts();
+  if (Process.Is_Superuser()) {
     return Write_Permission::Allowed;  // the superuser may write any file
   }
-  struct stat Status;
-  if (lstat(Name, &Status) == 0 && S_ISREG(Status.st_mode) && access(Name, W_OK) != 0) {
+  struct stat Entry;
+  const bool Exists = lstat(Name, &Entry) == 0;
+  if (Exists && S_ISREG(Entry.st_mode) && access(Name, W_OK) != 0) {
     return Write_Permission::Denied_File;
   }
   // A new file, or a replacement that takes the old one's place, is made in
   // the folder.
-  return access(".", W_OK | X_OK) == 0 ? Write_Permission::Allowed
-                                       : Write_Permission::Denied_Folder;
+  if (access(".", W_OK | X_OK) != 0) {
+    return Write_Permission::Denied_Folder;
+  }
+  // The replacement is renamed over the old entry, which a folder with the
+  // sticky bit lets only the entry's owner or the folder's own do.
+  struct stat Folder;
+  if (Exists && Entry.st_uid != Process.User && stat(".", &Folder) == 0 &&
+      (Folder.st_mode & S_ISVTX) != 0 && Folder.st_uid != Process.User) {
+    return Write_Permission::Denied_Sticky_Folder;
+  }
+  return Write_Permission::Allowed;
 }
 
 Write_Result Replace_File(const char* Name, std::string_view Data) {

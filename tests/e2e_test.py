@@ -1281,6 +1281,68 @@ def test_reruns_read_only_regular_files_and_keep_their_word():
             remove(os.path.dirname(binary))
 
 
+def test_new_keeps_what_is_there_in_a_folder_it_may_not_write():
+    """--new keeps each entry that is there, a file the user may write or a link to
+    a folder, though the folder may not be written: only the file it would create
+    is told as not written."""
+    database = db("OWN.BIN;Own;", SECOND, "LINK.BIN;Link;", SECOND, "NEW.BIN;New;", SECOND)
+    scratch = lay({"ROMFORGE.CFG": database, "OWN.VCS": OLD,
+                   **{name + ".BIN": b"" for name in ("OWN", "LINK", "NEW")}},
+                  dirs=("FOLDER",))
+    binary, become = as_nobody()
+    why = b"the folder may not be written"
+    try:
+        os.symlink("FOLDER", os.path.join(scratch, "LINK.VCS"))
+        if IS_ROOT:
+            os.chown(os.path.join(scratch, "OWN.VCS"), NOBODY, NOBODY)
+        before = listing(scratch)
+        os.chmod(scratch, 0o555)
+        run = subprocess.run([binary, "--new"], cwd=scratch, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                             preexec_fn=become, timeout=30)
+        check("standard output", run.stdout,
+              b"\nVCS file 'NEW.VCS' could not be written: %s.\n" % why +
+              b"\nVCS files: 0 created, 2 kept, 1 could not be written.\n")
+        check("standard error", run.stderr,
+              b'ROMFORGE.CFG:5: error: the property file "NEW.VCS" could not be '
+              b"written: %s\n" % why)
+        check("exit status", run.returncode, 1)
+        check("files", listing(scratch), before)
+    finally:
+        os.chmod(scratch, 0o755)
+        remove(scratch)
+        if become is not None:
+            remove(os.path.dirname(binary))
+
+
+def test_link_to_a_folder_is_replaced_by_the_reruns():
+    """A property file that is a link to a folder is a link, replaced as -a
+    replaces it: the dry run forecasts it, the update does it, and the folder it
+    pointed to stays as it was."""
+    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b""}, dirs=("FOLDER",))
+    why = b"it is not a regular file, so it is not read to compare"
+    try:
+        os.symlink("FOLDER", os.path.join(scratch, "GAME.VCS"))
+        for mode, done, summary in (
+                ("--dry-run", b"would be", b"0 to create, 1 to replace, 0 unchanged; "
+                 b"nothing was written.\n"),
+                ("--update", b"was", b"0 created, 1 replaced, 0 unchanged.\n")):
+            run = subprocess.run([BINARY, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                 timeout=30)
+            check(f"{mode}: standard output", run.stdout,
+                  b"\nVCS file 'GAME.VCS' %s replaced: %s.\n" % (done, why) +
+                  b"\nVCS files: " + summary)
+            check(f"{mode}: standard error", run.stderr, b"")
+            check(f"{mode}: exit status", run.returncode, 0)
+        check("files", listing(scratch),
+              {"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b"", "FOLDER": ("dir",),
+               "GAME.VCS": vcs(**GAME_VALUES)})
+        check("the folder", os.listdir(os.path.join(scratch, "FOLDER")), [])
+    finally:
+        remove(scratch)
+
+
 def test_dry_run_forecasts_what_the_permissions_stop():
     """A file the user may not write, and a folder where no file may be made: the
     dry run says "could not be written" for each, as the update then says."""
@@ -1322,6 +1384,55 @@ def test_dry_run_forecasts_what_the_permissions_stop():
             remove(scratch)
         if become is not None:
             remove(os.path.dirname(binary))
+
+
+def test_dry_run_forecasts_the_sticky_bit():
+    """In a folder with the sticky bit only the owner of the file or of the folder
+    may put another file in the file's place: for anyone else the dry run says
+    "could not be written" as the update then does, and the file stays."""
+    if not IS_ROOT:
+        raise Skipped("laying a file of another user needs the superuser")
+    binary, become = as_nobody()
+    old = vcs(**dict(GAME_VALUES, timer="6"))
+    new = vcs(**GAME_VALUES)
+    replaced = b"\nVCS file 'GAME.VCS' %s replaced.\n  Timer.Adjustment: 6 -> 7\n"
+    why = b"it is another user's, and the folder's sticky bit lets only them replace it"
+    scratches = []
+    try:
+        # The owners of the folder and of the file, and whether the file is replaced.
+        for folder_owner, file_owner, replaces in ((0, 0, False), (0, NOBODY, True),
+                                                   (NOBODY, 0, True)):
+            scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b"", "GAME.VCS": old})
+            scratches.append(scratch)
+            path = os.path.join(scratch, "GAME.VCS")
+            os.chown(path, file_owner, file_owner)
+            os.chmod(path, 0o666)  # writable by all: only the sticky bit stops its replacement
+            os.chown(scratch, folder_owner, folder_owner)
+            os.chmod(scratch, 0o1777)
+            case = f"folder of {folder_owner}, file of {file_owner}"
+            for mode, done, counts, end in (
+                    ("--dry-run", b"would be", b"0 to create, %d to replace, 0 unchanged",
+                     b"; nothing was written.\n"),
+                    ("--update", b"was", b"0 created, %d replaced, 0 unchanged", b".\n")):
+                run = subprocess.run([binary, mode], cwd=scratch, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                     preexec_fn=become, timeout=30)
+                if replaces:
+                    want = (replaced % done + b"\nVCS files: " + counts % 1 + end, b"", 0)
+                else:
+                    want = (b"\nVCS file 'GAME.VCS' could not be written: %s.\n" % why +
+                            b"\nVCS files: " + counts % 0 + b", 1 could not be written" +
+                            end,
+                            b'ROMFORGE.CFG:3: error: the property file "GAME.VCS" could '
+                            b"not be written: %s\n" % why, 1)
+                check(f"{case}, {mode}", (run.stdout, run.stderr, run.returncode), want)
+            check(f"{case}: files", listing(scratch),
+                  {"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b"",
+                   "GAME.VCS": new if replaces else old})
+    finally:
+        for scratch in scratches:
+            remove(scratch)
+        remove(os.path.dirname(binary))
 
 
 def test_replaced_file_keeps_owner_drops_special_bits_and_leaves_hard_links():
