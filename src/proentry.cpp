@@ -10,7 +10,8 @@
 
 namespace {
 
-// The notes of one record over one entry.
+// A record being put over an entry, with the notes of what the entry does not
+// take.
 class Note_Maker {
  public:
   Note_Maker(const ConfigDataStruct& Record, Stella_Entry& Entry, Pro_Mapping& Mapping)
@@ -28,9 +29,11 @@ class Note_Maker {
   Pro_Mapping& Mapping;
 };
 
-// The type: the record's where it fits the image. The property file's default
-// says nothing of an image of another size, as a record mostly keeps it
-// unthought of; a type it does not list is Stella's own, taken as it stands.
+// The type: the record's where it fits the image, the property file's FASC
+// being Stella's FA. The property file's default, which most records never set,
+// says nothing of an image of another size, and an empty type nothing at all; a
+// type the property file does not list is one of Stella's own, taken as it
+// stands.
 void Put_Type(Note_Maker& Maker, std::string_view Image) {
   const std::string Type = Upper_Cased(Field_Text(Maker.Record, Cartridge_Type));
   if (Type.empty()) {
