@@ -109,6 +109,10 @@ MODERN_HELP = (
     b"  --new          write the property files that are missing, keep the others\n"
     b"  --update       write the missing files, replace those whose text would change\n"
     b"  --dry-run      tell what --update would do, write nothing\n"
+    b"  --pro          with --new, --update or --dry-run: Stella's per-ROM files\n"
+    b"                 (NAME.pro) in place of the .VCS files\n"
+    b"  --pro=LIST     the same, each begun from LIST's entry for its image: a Stella\n"
+    b"                 properties file or the table of stella -listrominfo\n"
     b"  --scan         print a record for each ROM image here that has none\n"
     b"  --scan=FILE    the same, each image first looked up by its MD5 in FILE, a\n"
     b"                 Stella properties file\n"
@@ -968,6 +972,26 @@ def option_cases():
              stderr=b"romforge: --check takes no argument\n" + try_help),
         Case("an unknown option before another word", ["--chek", "x"], b"", 1,
              stderr=unknown("--chek") + mean("--check") + try_help),
+        # --pro goes with a rerun, before or after it, and with nothing else.
+        *[Case(f"--pro refused in {' '.join(args)}", args, b"", 1,
+               files={"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b""},
+               stderr=b"romforge: --pro goes with --new, --update or --dry-run\n" + try_help)
+          for args in (["--pro"], ["--pro=stella.txt"], ["--pro", "GAME"], ["GAME", "--pro"],
+                       ["-a", "--pro"], ["--pro", "/a"], ["--check", "--pro"],
+                       ["--pro=s.txt", "--check=draft.cfg"], ["--scan", "--pro"],
+                       ["--scan=s.txt", "--pro"], ["--pro", "--import=s.txt"],
+                       ["--pro", "--pro"], ["--pro", "-h"], ["--help", "--pro"])],
+        Case("a rerun with --pro takes no other word", ["--update", "--pro", "GAME"], b"", 1,
+             files={"ROMFORGE.CFG": GAME_DB},
+             stderr=b"romforge: --update --pro takes no argument\n" + try_help),
+        Case("--pro with a misspelt rerun", ["--pro", "--updte"], b"", 1,
+             stderr=unknown("--updte") + mean("--update") + try_help),
+        Case("a rerun with a misspelt --pro", ["--new", "--por"], b"", 1,
+             stderr=unknown("--por") + mean("--pro") + try_help),
+        Case("--pro= names no list", ["--dry-run", "--pro="], b"", 1,
+             stderr=unknown("--pro=") + mean("--pro") + try_help),
+        Case("--pro misspelt alone", ["-pro"], b"", 1,
+             stderr=unknown("-pro") + mean("--pro") + try_help),
         # A long option's name after one dash, or one slip from it (a letter put
         # in, left out, changed, or two swapped), was meant as the option.
         *[Case(f"{args[0]} is refused as {meant} misspelt", args, b"", 1,
