@@ -1,0 +1,223 @@
+#include "profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cartdb.h"
+#include "md5.h"
+#include "stellafile.h"
+#include "stellalist.h"
+
+// A change as a failure shows it.
+void PrintTo(const Pro_Change& Change, std::ostream* Out) {
+  *Out << Change.Key << ": " << Change.Old.value_or("(none)") << " -> "
+       << Change.New.value_or("(none)");
+}
+
+namespace {
+
+// An image of Size bytes of its own, told apart from others by Seed.
+std::string Image_Of(size_t Size, unsigned Seed = 1) {
+  std::string Image(Size, '\0');
+  for (char& Byte : Image) {
+    Seed = Seed * 1103515245 + 12345;
+    Byte = static_cast<char>(Seed >> 16);
+  }
+  return Image;
+}
+
+// The defaults of GAME with the fields given.
+ConfigDataStruct Record_With(
+    std::initializer_list<std::pair<Field_Index, const char*>> Given) {
+  ConfigDataStruct Record;
+  Init_Default_VCS("GAME", Record);
+  for (auto [Field, Value] : Given) {
+    std::strcpy(Field_Text(Record, Field), Value);
+  }
+  return Record;
+}
+
+// A change as the tests write one: nullptr for a value the file does not say.
+Pro_Change Change(const char* Key, const char* Old, const char* New) {
+  auto Value = [](const char* Text) {
+    return Text == nullptr ? std::nullopt : std::optional<std::string>(Text);
+  };
+  return {Key, Value(Old), Value(New)};
+}
+
+std::string Upper(std::string Text) {
+  for (char& Letter : Text) {
+    Letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Letter)));
+  }
+  return Text;
+}
+
+TEST(ProFileName, TheLastDotOnIsReplaced) {
+  const std::pair<std::string_view, std::string_view> Cases[] = {
+      {"Pitfall! (1982) (Activision).a26", "Pitfall! (1982) (Activision).pro"},
+      {"GAME.BIN", "GAME.pro"},
+      {"Mr. Do!.bin", "Mr. Do!.pro"},
+      {"a.b.c", "a.b.pro"},
+      {"Space .bin", "Space .pro"},
+      {"GAME", "GAME.pro"},
+      {".bin", ".pro"},
+  };
+  for (auto [Image, Pro] : Cases) {
+    EXPECT_EQ(Pro_File_Name(Image), Pro) << Image;
+  }
+}
+
+TEST(MakeProFile, WithoutAFileOrAListItStartsFromStellasDefaults) {
+  const std::string Image = Image_Of(4096);
+  const Pro_File Made = Make_Pro_File(
+      Record_With({{Cartridge_Name, "Game \"1\""}, {Cartridge_Type, "4K"}}), Image,
+      std::nullopt, nullptr);
+  EXPECT_EQ(Made.Old, Pro_File::None);
+  EXPECT_EQ(Made.Text,
+            "\"Cart.MD5\" \"" + Md5_Hex(Image) +
+                "\"\n\"Cart.Name\" \"Game \\\"1\\\"\"\n\"Cart.Type\" \"4K\"\n"
+                "\"\"\n\n");
+  EXPECT_TRUE(Made.Changes.empty());
+  EXPECT_TRUE(Made.Mapping.Notes.empty());
+}
+
+// Stella's list of two records, one of them the image's.
+Stella_Lookup List_With(const std::string& Md5) {
+  Stella_Lookup Lookup;
+  Lookup.Name = "stella.pro";
+  Lookup.List = Read_Stella_List(
+      "\"Cart.MD5\" \"" + Upper(Md5) +
+      "\"\n\"Cart.Name\" \"Codebreaker\"\n\"Cart.Note\" \"Uses Keypad Controllers\"\n"
+      "\"Controller.Left\" \"KEYBOARD\"\n\"Controller.Right\" \"KEYBOARD\"\n"
+      "\"Display.Format\" \"PAL\"\n\"\"\n\n"
+      "\"Cart.MD5\" \"00000000000000000000000000000000\"\n\"Cart.Name\" \"Other\"\n"
+      "\"\"\n");
+  Lookup.Index_Records();
+  return Lookup;
+}
+
+TEST(MakeProFile, AListsEntryOfTheImagesMd5KeepsWhatTheRecordDoesNotSay) {
+  const std::string Image = Image_Of(4096);
+  const std::string Md5 = Md5_Hex(Image);
+  const Stella_Lookup List = List_With(Md5);
+  const ConfigDataStruct Record =
+      Record_With({{Cartridge_Name, "Codebreaker (1978)"}, {Cartridge_Type, "4K"}});
+  const Pro_File Made = Make_Pro_File(Record, Image, std::nullopt, &List);
+  EXPECT_EQ(Made.Old, Pro_File::None);
+  EXPECT_EQ(Made.Text, "\"Cart.MD5\" \"" + Md5 +
+                           "\"\n"
+                           "\"Cart.Name\" \"Codebreaker (1978)\"\n"
+                           "\"Cart.Note\" \"Uses Keypad Controllers\"\n"
+                           "\"Cart.Type\" \"4K\"\n"
+                           "\"Controller.Left\" \"KEYBOARD\"\n"
+                           "\"Controller.Right\" \"KEYBOARD\"\n"
+                           "\"Display.Format\" \"PAL\"\n"
+                           "\"\"\n\n");
+  // Another image is not in the list: Stella's defaults.
+  const std::string Other = Image_Of(4096, 2);
+  EXPECT_EQ(Make_Pro_File(Record, Other, std::nullopt, &List).Text,
+            Make_Pro_File(Record, Other, std::nullopt, nullptr).Text);
+}
+
+TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
+  const std::string Image = Image_Of(8192);
+  const std::string Md5 = Md5_Hex(Image);
+  const Stella_Lookup List = List_With(Md5);
+  // Stella's MD5 in capitals, older spellings, a key Stella does not know, and
+  // a record cut off by the end of the file.
+  const std::string Old = "\"Cartridge.MD5\" \"" + Upper(Md5) +
+                          "\"\n\"Cartridge.Name\" \"Old Name\"\n"
+                          "\"Console.TelevisionType\" \"bw\"\n"
+                          "\"My.Own\" \"kept\"\n\"Display.Format\" \"pal60\"\n";
+  const ConfigDataStruct Record = Record_With({{Cartridge_Name, "New Name"},
+                                               {Cartridge_Type, "F8"},
+                                               {Controller_Paddle0, "0"},
+                                               {Controller_Paddle1, "1"},
+                                               {Controller_Joystick0, "None"}});
+  const Pro_File Made = Make_Pro_File(Record, Image, Old, &List);
+  EXPECT_EQ(Made.Old, Pro_File::Same_Image);
+  EXPECT_EQ(Made.Text, "\"Cart.MD5\" \"" + Md5 +
+                           "\"\n"
+                           "\"Cart.Name\" \"New Name\"\n"
+                           "\"Cart.Type\" \"F8\"\n"
+                           "\"Controller.Left\" \"PADDLES\"\n"
+                           "\"Display.Format\" \"PAL60\"\n"
+                           "\"My.Own\" \"kept\"\n"
+                           "\"\"\n\n");
+  EXPECT_EQ(Made.Changes,
+            (std::vector{Change("Cart.MD5", Upper(Md5).c_str(), Md5.c_str()),
+                         Change("Cart.Name", "Old Name", "New Name"),
+                         Change("Cart.Type", nullptr, "F8"),
+                         Change("Console.TVType", "BW", nullptr),
+                         Change("Controller.Left", nullptr, "PADDLES")}));
+
+  // Its own text again changes nothing.
+  const Pro_File Again = Make_Pro_File(Record, Image, Made.Text, &List);
+  EXPECT_EQ(Again.Old, Pro_File::Same_Image);
+  EXPECT_EQ(Again.Text, Made.Text);
+  EXPECT_TRUE(Again.Changes.empty());
+}
+
+TEST(MakeProFile, AFileOfAnotherImageIsReplacedFromTheList) {
+  const std::string Image = Image_Of(4096);
+  const std::string Md5 = Md5_Hex(Image);
+  const Stella_Lookup List = List_With(Md5);
+  const std::string Old =
+      "\"Cart.MD5\" \"0123456789abcdef0123456789abcdef\"\n"
+      "\"Cart.Name\" \"Codebreaker (1978)\"\n\"Mine\" \"x\"\n\"\"\n";
+  const Pro_File Made = Make_Pro_File(
+      Record_With({{Cartridge_Name, "Codebreaker (1978)"}, {Cartridge_Type, "4K"}}),
+      Image, Old, &List);
+  EXPECT_EQ(Made.Old, Pro_File::Other_Image);
+  EXPECT_EQ(Made.Other_Md5, "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(Made.Text,
+            Make_Pro_File(Record_With({{Cartridge_Name, "Codebreaker (1978)"},
+                                       {Cartridge_Type, "4K"}}),
+                          Image, std::nullopt, &List)
+                .Text);
+  EXPECT_EQ(
+      Made.Changes,
+      (std::vector{Change("Cart.MD5", "0123456789abcdef0123456789abcdef", Md5.c_str()),
+                   Change("Cart.Note", nullptr, "Uses Keypad Controllers"),
+                   Change("Cart.Type", nullptr, "4K"),
+                   Change("Controller.Left", nullptr, "KEYBOARD"),
+                   Change("Controller.Right", nullptr, "KEYBOARD"),
+                   Change("Display.Format", nullptr, "PAL"),
+                   Change("Mine", "x", nullptr)}));
+}
+
+TEST(MakeProFile, AFileThatIsNoPropertiesRecordGetsNoText) {
+  const std::pair<std::string_view, std::string_view> Cases[] = {
+      {"Cart.MD5 = 0123\n", "holds no quoted pair of a key and its value"},
+      {"", "holds no quoted pair of a key and its value"},
+      {"\"\"\n\"Cart.Name\" \"After the end\"\n",
+       "holds no quoted pair of a key and its value"},
+      {std::string_view("\"Cart.Name\" \"A\"\n\0\n", 18), "holds a NUL byte on line 2"},
+      {"\"Cart.Name\" \"A\"\n\"Cart.Type\" \"F8\n\"\"\n",
+       "has a string on line 2 whose line ends before its closing quote"},
+  };
+  for (auto [Old, Why] : Cases) {
+    const Pro_File Made = Make_Pro_File(Record_With({}), Image_Of(2048), Old, nullptr);
+    EXPECT_EQ(Made.Old, Pro_File::Not_A_Record) << Old;
+    EXPECT_EQ(Made.Why, Why) << Old;
+    EXPECT_TRUE(Made.Text.empty());
+  }
+}
+
+TEST(MakeProFile, WhatTheEntryDoesNotTakeIsNoted) {
+  const Pro_File Made =
+      Make_Pro_File(Record_With({{Cartridge_Type, "F8"}, {Display_Height, "190"}}),
+                    Image_Of(4096), std::nullopt, nullptr);
+  ASSERT_EQ(Made.Mapping.Notes.size(), 1u);
+  EXPECT_EQ(Made.Mapping.Notes[0].What, Pro_Note::Type_Not_Fitting);
+  EXPECT_TRUE(Made.Mapping.Loses_Display_Or_Timer);
+}
+
+}  // namespace
