@@ -26,6 +26,10 @@ void Platform_Init();
 // input or on a read error.
 int Read_Key();
 
+// Whether standard input is a terminal (a console on Windows), where no list is
+// piped in.
+bool Standard_Input_Is_Terminal();
+
 // Names and folders (names_*.cpp).
 
 // Whether Windows takes Name for a device (NUL, CON, COM1 ...) whatever its

@@ -3,10 +3,22 @@
 #include <cerrno>
 
 #include "ending.h"
+#include "fatal.h"
 #include "platform.h"
 #include "report.h"
 
 std::FILE* Open_Stella_File(const char* Name) {
+  if (Is_Standard_Input(Name)) {
+    if (Standard_Input_Is_Terminal()) {
+      std::fflush(stdout);
+      std::fputs(
+          "romforge: - is standard input, here a terminal: pipe the list in, as in "
+          "stella -listrominfo | romforge --import=-\n",
+          stderr);
+      Exit_Program(1);
+    }
+    return stdin;
+  }
   std::FILE* File = std::fopen(Name, "rb");
   if (File == nullptr) {
     if (errno == ENOENT && !Is_Directory(Name)) {
@@ -43,9 +55,6 @@ bool Read_List(const char* File, Stella_Lookup& Lookup) {
   if (Reader.Read_Failed()) {
     End_On_Read_Error(File);
   }
-  for (size_t Index = 0; Index < Lookup.List.Records.size(); ++Index) {
-    Lookup.By_Md5[Upper_Cased(Lookup.List.Records[Index].Value(Stella_Key::Md5))] =
-        Index;
-  }
+  Lookup.Index_Records();
   return Tell_List_Problems(Lookup);
 }

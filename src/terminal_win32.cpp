@@ -50,6 +50,10 @@ void Platform_Init() {
   SetConsoleCtrlHandler(End_Run, TRUE);
 }
 
+bool Standard_Input_Is_Terminal() {
+  return Input_Is_Console;
+}
+
 int Read_Key() {
   std::fflush(stdout);
   if (Input_Is_Console) {

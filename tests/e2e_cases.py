@@ -1444,6 +1444,10 @@ def stella_cases():
              native_eol=True),
         Case("--import=FILE of an empty list", ["--import=stella.pro"], b"",
              files={"stella.pro": b"; nothing\n"}),
+        Case("--import=- reads the list from standard input", ["--import=-"],
+             stella_record(FROM_LIST + "a1; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "One.bin", "One", SECOND),
+             stdin=listed, native_eol=True),
     ]
     for mode in ("--scan", "--import"):
         cases += [
@@ -1500,6 +1504,13 @@ def stella_cases():
                "Alpha.bin": alpha, "Echo.bin": echo},
         stderr=b"s.pro:4: error: " + CUT_OFF.encode() + b"\n"
         b"romforge: 1 image found in s.pro, 1 read from its size\n", native_eol=True))
+    cases.append(Case(
+        "--scan=- reads the list from standard input", ["--scan=-"],
+        stella_record(FROM_LIST + md5(alpha) + "; Stella detects the type: 4096 bytes: "
+                      "type 4K", "Alpha.bin", "Alpha", SECOND.replace("2K", "4K")),
+        files={"Alpha.bin": alpha},
+        stdin=stella_text(['"Cart.MD5" "%s"' % md5(alpha), '"Cart.Name" "Alpha"'])[0],
+        stderr=b"romforge: 1 image found in -, 0 read from their size\n", native_eol=True))
     return cases
 
 

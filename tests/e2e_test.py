@@ -199,6 +199,25 @@ def test_terminal_that_is_not_the_controlling_one_takes_one_key():
         remove(scratch)
 
 
+def test_a_list_on_standard_input_that_is_a_terminal_is_refused():
+    """- names standard input; one that is a terminal pipes no list in, and the
+    run says so rather than wait for one to be typed."""
+    for args in (["--import=-"], ["--scan=-"]):
+        scratch = lay({"GAME.BIN": b"\0" * 4096})
+        try:
+            process, master, slave, _ = start_on_terminal(scratch, args)
+            seen = read_until(master, b"--import=-\r\n")
+            check(f"{args}: exit status", process.wait(timeout=10), 1)
+            check(f"{args}: message", seen,
+                  b"romforge: - is standard input, here a terminal: pipe the list in, as "
+                  b"in stella -listrominfo | romforge --import=-\r\n")
+            check(f"{args}: files", listing(scratch), {"GAME.BIN": b"\0" * 4096})
+            os.close(master)
+            os.close(slave)
+        finally:
+            remove(scratch)
+
+
 def interrupted_at_question(send):
     scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
     try:
