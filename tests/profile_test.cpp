@@ -14,6 +14,7 @@
 #include "md5.h"
 #include "stellafile.h"
 #include "stellalist.h"
+#include "test_records.h"
 
 // A change as a failure shows it.
 void PrintTo(const Pro_Change& Change, std::ostream* Out) {
@@ -22,27 +23,6 @@ void PrintTo(const Pro_Change& Change, std::ostream* Out) {
 }
 
 namespace {
-
-// An image of Size bytes of its own, told apart from others by Seed.
-std::string Image_Of(size_t Size, unsigned Seed = 1) {
-  std::string Image(Size, '\0');
-  for (char& Byte : Image) {
-    Seed = Seed * 1103515245 + 12345;
-    Byte = static_cast<char>(Seed >> 16);
-  }
-  return Image;
-}
-
-// The defaults of GAME with the fields given.
-ConfigDataStruct Record_With(
-    std::initializer_list<std::pair<Field_Index, const char*>> Given) {
-  ConfigDataStruct Record;
-  Init_Default_VCS("GAME", Record);
-  for (auto [Field, Value] : Given) {
-    std::strcpy(Field_Text(Record, Field), Value);
-  }
-  return Record;
-}
 
 // A change as the tests write one: nullptr for a value the file does not say.
 Pro_Change Change(const char* Key, const char* Old, const char* New) {
