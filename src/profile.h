@@ -4,6 +4,7 @@
 #ifndef ROMFORGE_PROFILE_H_
 #define ROMFORGE_PROFILE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,15 +31,32 @@ struct Pro_Change {
   bool operator==(const Pro_Change&) const = default;
 };
 
+// The most bytes of a per-ROM file that are read: Stella's own hold a few
+// hundred.
+constexpr size_t Largest_Pro_File = 64 * 1024;
+
+// What a per-ROM file there is to an image.
+enum class Old_Pro {
+  None,          // there is no file
+  Same_Image,    // a Stella properties record whose Cart.MD5 is the image's
+  Other_Image,   // one whose Cart.MD5 is another image's
+  Not_A_Record,  // no Stella properties record, which is never to be replaced
+};
+
+// A per-ROM file read for the image whose MD5 is Md5.
+struct Old_Pro_Reading {
+  Old_Pro What = Old_Pro::None;
+  std::string Why;     // Not_A_Record: in words that follow the file's name
+  Stella_Entry Entry;  // Same_Image and Other_Image: Stella's defaults with its pairs
+};
+// Reads Old, the bytes of a per-ROM file read Largest_Pro_File bytes at most
+// and one more, for the image whose MD5 is Md5, hex digits compared in any
+// case; nothing for no file. A larger file is none of Stella's.
+Old_Pro_Reading Read_Old_Pro(std::optional<std::string_view> Old, std::string_view Md5);
+
 // What becomes of one image's per-ROM file.
 struct Pro_File {
-  enum Old_File {
-    None,          // there is no file
-    Same_Image,    // a Stella properties record whose Cart.MD5 is the image's
-    Other_Image,   // one whose Cart.MD5 is another image's
-    Not_A_Record,  // no Stella properties record, which is never to be replaced
-  };
-  Old_File Old = None;
+  Old_Pro Old = Old_Pro::None;
   std::string Why;        // Not_A_Record: in words that follow the file's name
   std::string Other_Md5;  // Other_Image: the MD5 the old file gives
   // The new text, and what the record says that the entry does not take; for

@@ -61,6 +61,19 @@ Stella_Entry Entry_Of(const Stella_Record& Record) {
   return Entry;
 }
 
+Stella_Record Record_Of(const Stella_Entry& Entry) {
+  Stella_Record Record;
+  for (size_t Index = 0; Index < Entry_Key_Count; ++Index) {
+    if (Entry.Values[Index] != Entry_Keys[Index].Default) {
+      Record.Set(Entry_Keys[Index].Key, Entry.Values[Index]);
+    }
+  }
+  for (const auto& [Key, Value] : Entry.Others) {
+    Record.Set(Key, Value);
+  }
+  return Record;
+}
+
 bool Is_Entry_Of(const Stella_Entry& Entry, std::string_view Md5) {
   return Equal_Ignoring_Case(Entry.Value(Entry_Key::Cart_Md5), Md5);
 }

@@ -121,6 +121,10 @@ struct Stella_Entry {
 // Stella's defaults with every key that Record gives over them.
 Stella_Entry Entry_Of(const Stella_Record& Record);
 
+// The record of Stella's list that gives every value of Entry that is not
+// Stella's default; its texts are Entry's.
+Stella_Record Record_Of(const Stella_Entry& Entry);
+
 // Whether Entry is the entry of the image whose MD5 is Md5, hex digits compared
 // in any case.
 bool Is_Entry_Of(const Stella_Entry& Entry, std::string_view Md5);

@@ -163,7 +163,8 @@ bool Put_Port(Import_Maker& Maker, const Port& Port, std::string_view Controller
 }  // namespace
 
 void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name,
-                        Stella_Import& Import, std::optional<std::string_view> Image) {
+                        Stella_Import& Import, std::optional<std::string_view> Image,
+                        std::string_view From) {
   // The defaults, made once: a record mostly names its cartridge itself, and
   // the image is Image_Name.
   static const ConfigDataStruct Defaults = [] {
@@ -195,7 +196,7 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   Maker.Put_As_It_Is(Cartridge_Image, Image_Name);  // a name a record can hold
   // Room for the notes of most records, so that the comment is made once.
   Import.Comment.reserve(160);
-  Import.Comment.append("# From Stella's list, MD5 ").append(Md5);
+  Import.Comment.append("# From ").append(From).append(", MD5 ").append(Md5);
 
   // The values the property file takes as they are.
   constexpr std::pair<Stella_Key, Field_Index> As_They_Are[] = {

@@ -1514,6 +1514,70 @@ def stella_cases():
     return cases
 
 
+def pro_text(*pairs):
+    """A per-ROM file as Stella's Export writes one: a line for each key and
+    value, then the empty key and an empty line."""
+    return "".join('"%s" "%s"\n' % pair for pair in pairs).encode("latin-1") + b'""\n\n'
+
+
+def scan_pro_cases():
+    """--scan and --scan=FILE read the .pro file beside an image that no record
+    reaches: Stella's exported entry of the image gives its record, before the
+    list; one of another image, or no record at all, is told and passed over."""
+    tuned, listed, other, plain, reached, bad = (with_code(4096, 10, b"tuned"),
+                                                  with_code(8192, 20, b"listed"),
+                                                  rom(8192), rom(2048),
+                                                  with_code(4096, 30, b"reached"),
+                                                  with_code(4096, 40, b"bad"))
+    files = {
+        "Tuned.bin": tuned,
+        "Tuned.pro": pro_text(("Cart.MD5", md5(tuned).upper()),
+                              ("Cart.Name", "Tom & Jerry (1982) (Mattel)"),
+                              ("Console.LeftDiff", "a"), ("Controller.Left", "PADDLES"),
+                              ("Controller.SwapPaddles", "YES"), ("Display.Format", "PAL"),
+                              ("Mine", "kept")),
+        "Listed.a26": listed,
+        "Listed.pro": pro_text(("Cartridge.MD5", md5(listed)), ("Cartridge.Name", "Own"),
+                               ("Cartridge.Type", "E0")),
+        "Other.bin": other, "Other.pro": pro_text(("Cart.MD5", md5(plain)), ("Cart.Name", "P")),
+        "Plain.bin": plain, "Plain.pro": b"Cart.Name = Plain\n",
+        "Reached.bin": reached, "Reached.pro": b"\0",
+        "Bad.bin": bad, "Bad.pro": pro_text(("Cart.MD5", md5(bad)), ("Cart.Name", "Be\x07ll"),
+                                            ("Controller.Right", "PADDLES")),
+        "ROMFORGE.CFG": db("REACHED.BIN;Reached;", SECOND),
+    }
+    list_text, _ = stella_text(['"Cart.MD5" "%s"' % md5(listed), '"Cart.Name" "From List"'],
+                               ['"Cart.MD5" "%s"' % md5(other), '"Cart.Name" "Other Listed"'])
+    own = stella_record(f"# From Listed.pro, MD5 {md5(listed)}", "Listed.a26", "Own",
+                        SECOND.replace("2K", "E0"))
+    tom = stella_record(f"# From Tuned.pro, MD5 {md5(tuned).upper()}; Stella detects the type: "
+                        '4096 bytes: type 4K; display format "PAL", which the property file '
+                        "cannot hold", "Tuned.bin", "Tom & Jerry (1982) (Mattel)",
+                        "4K;60;38;200;0;160;A;B;Color;1;0;None;None;None;1;0;")
+    told = (left_out("Bad.bin", 'has the per-ROM file "Bad.pro", whose Cart.Name "Be\\x07ll" '
+                     "holds the control byte 0x07, which has no place in a line of the "
+                     "database") +
+            b'romforge: "Other.pro" is the per-ROM file of another image, MD5 "%s", not of '
+            b'"Other.bin": passed over\n' % md5(plain).encode() +
+            b'romforge: "Plain.pro" holds no quoted pair of a key and its value: passed over\n')
+    return [
+        Case("--scan: a .pro file of the image gives its record", ["--scan"],
+             own + scan_record("Other.bin", 8192, ", holding none of the bytes of E0 or FE "
+                               "code: type F8", "F8") +
+             scan_record("Plain.bin", 2048, ": type 2K", "2K") + tom,
+             files=files, stderr=told, native_eol=True),
+        Case("--scan=FILE: a .pro file of the image comes before the list",
+             ["--scan=stella.txt"],
+             own + stella_record(FROM_LIST + md5(other) + "; Stella detects the type: 8192 "
+                                 "bytes, holding none of the bytes of E0 or FE code: type F8",
+                                 "Other.bin", "Other Listed", SECOND.replace("2K", "F8")) +
+             scan_record("Plain.bin", 2048, ": type 2K", "2K") + tom,
+             files=dict(files, **{"stella.txt": list_text}), native_eol=True,
+             stderr=told + b"romforge: 1 image found in stella.txt, 1 read from its size, "
+             b"2 from their .pro files\n"),
+    ]
+
+
 CASES = [
     # The command line.
     Case("no argument prints the help", [], HELP),
@@ -1697,6 +1761,7 @@ CASES = [
     *option_cases(),
     *scan_cases(),
     *stella_cases(),
+    *scan_pro_cases(),
     *image_type_cases(),
 
     # The batch run.

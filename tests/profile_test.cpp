@@ -59,7 +59,7 @@ TEST(MakeProFile, WithoutAFileOrAListItStartsFromStellasDefaults) {
   const Pro_File Made = Make_Pro_File(
       Record_With({{Cartridge_Name, "Game \"1\""}, {Cartridge_Type, "4K"}}), Image,
       std::nullopt, nullptr);
-  EXPECT_EQ(Made.Old, Pro_File::None);
+  EXPECT_EQ(Made.Old, Old_Pro::None);
   EXPECT_EQ(Made.Text,
             "\"Cart.MD5\" \"" + Md5_Hex(Image) +
                 "\"\n\"Cart.Name\" \"Game \\\"1\\\"\"\n\"Cart.Type\" \"4K\"\n"
@@ -90,7 +90,7 @@ TEST(MakeProFile, AListsEntryOfTheImagesMd5KeepsWhatTheRecordDoesNotSay) {
   const ConfigDataStruct Record =
       Record_With({{Cartridge_Name, "Codebreaker (1978)"}, {Cartridge_Type, "4K"}});
   const Pro_File Made = Make_Pro_File(Record, Image, std::nullopt, &List);
-  EXPECT_EQ(Made.Old, Pro_File::None);
+  EXPECT_EQ(Made.Old, Old_Pro::None);
   EXPECT_EQ(Made.Text, "\"Cart.MD5\" \"" + Md5 +
                            "\"\n"
                            "\"Cart.Name\" \"Codebreaker (1978)\"\n"
@@ -122,7 +122,7 @@ TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
                                                {Controller_Paddle1, "1"},
                                                {Controller_Joystick0, "None"}});
   const Pro_File Made = Make_Pro_File(Record, Image, Old, &List);
-  EXPECT_EQ(Made.Old, Pro_File::Same_Image);
+  EXPECT_EQ(Made.Old, Old_Pro::Same_Image);
   EXPECT_EQ(Made.Text, "\"Cart.MD5\" \"" + Md5 +
                            "\"\n"
                            "\"Cart.Name\" \"New Name\"\n"
@@ -140,7 +140,7 @@ TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
 
   // Its own text again changes nothing.
   const Pro_File Again = Make_Pro_File(Record, Image, Made.Text, &List);
-  EXPECT_EQ(Again.Old, Pro_File::Same_Image);
+  EXPECT_EQ(Again.Old, Old_Pro::Same_Image);
   EXPECT_EQ(Again.Text, Made.Text);
   EXPECT_TRUE(Again.Changes.empty());
 }
@@ -155,7 +155,7 @@ TEST(MakeProFile, AFileOfAnotherImageIsReplacedFromTheList) {
   const Pro_File Made = Make_Pro_File(
       Record_With({{Cartridge_Name, "Codebreaker (1978)"}, {Cartridge_Type, "4K"}}),
       Image, Old, &List);
-  EXPECT_EQ(Made.Old, Pro_File::Other_Image);
+  EXPECT_EQ(Made.Old, Old_Pro::Other_Image);
   EXPECT_EQ(Made.Other_Md5, "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(Made.Text,
             Make_Pro_File(Record_With({{Cartridge_Name, "Codebreaker (1978)"},
@@ -183,9 +183,13 @@ TEST(MakeProFile, AFileThatIsNoPropertiesRecordGetsNoText) {
       {"\"Cart.Name\" \"A\"\n\"Cart.Type\" \"F8\n\"\"\n",
        "has a string on line 2 whose line ends before its closing quote"},
   };
+  const std::string Large =
+      "\"Cart.Note\" \"" + std::string(Largest_Pro_File, 'x') + "\"\n";
+  EXPECT_EQ(Make_Pro_File(Record_With({}), Image_Of(2048), Large, nullptr).Why,
+            "is larger than 64 KiB, which no per-ROM file of Stella's is");
   for (auto [Old, Why] : Cases) {
     const Pro_File Made = Make_Pro_File(Record_With({}), Image_Of(2048), Old, nullptr);
-    EXPECT_EQ(Made.Old, Pro_File::Not_A_Record) << Old;
+    EXPECT_EQ(Made.Old, Old_Pro::Not_A_Record) << Old;
     EXPECT_EQ(Made.Why, Why) << Old;
     EXPECT_TRUE(Made.Text.empty());
   }
