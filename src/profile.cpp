@@ -1,7 +1,7 @@
 #include "profile.h"
 
-#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "md5.h"
 #include "romimage.h"
@@ -10,47 +10,19 @@ std::string Pro_File_Name(std::string_view Image) {
   return std::string(Image.substr(0, Image.rfind('.'))) + ".pro";
 }
 
-namespace {
-
-// Each key that Entry gives a value Stella's Export writes, with its value.
-std::map<std::string_view, std::string_view> Written_Pairs(const Stella_Entry& Entry) {
-  std::map<std::string_view, std::string_view> Pairs;
-  for (size_t Index = 0; Index < Entry_Key_Count; ++Index) {
-    if (Entry.Values[Index] != Entry_Keys[Index].Default) {
-      Pairs.emplace(Entry_Keys[Index].Key, Entry.Values[Index]);
-    }
-  }
-  for (const auto& [Key, Value] : Entry.Others) {
-    Pairs.emplace(Key, Value);
-  }
-  return Pairs;
-}
-
-std::optional<std::string> Value_Of(
-    const std::map<std::string_view, std::string_view>& Pairs, std::string_view Key) {
-  const auto Found = Pairs.find(Key);
-  return Found == Pairs.end() ? std::nullopt
-                              : std::optional<std::string>(Found->second);
-}
-
-}  // namespace
-
 std::vector<Pro_Change> Pro_Changes(const Stella_Entry& Old, const Stella_Entry& New) {
-  const auto Old_Pairs = Written_Pairs(Old);
-  const auto New_Pairs = Written_Pairs(New);
-  std::vector<std::string_view> Keys;
-  for (const auto* Pairs : {&Old_Pairs, &New_Pairs}) {
-    for (const auto& Pair : *Pairs) {
-      Keys.push_back(Pair.first);
-    }
+  // Keys in byte order, as a text's bytes compare as unsigned.
+  std::map<std::string_view, Pro_Change> By_Key;
+  for (const auto& [Key, Value] : Written_Pairs(Old)) {
+    By_Key[Key].Old = Value;
   }
-  std::sort(Keys.begin(), Keys.end());
-  Keys.erase(std::unique(Keys.begin(), Keys.end()), Keys.end());
+  for (const auto& [Key, Value] : Written_Pairs(New)) {
+    By_Key[Key].New = Value;
+  }
   std::vector<Pro_Change> Changes;
-  for (std::string_view Key : Keys) {
-    Pro_Change Change{std::string(Key), Value_Of(Old_Pairs, Key),
-                      Value_Of(New_Pairs, Key)};
+  for (auto& [Key, Change] : By_Key) {
     if (Change.Old != Change.New) {
+      Change.Key = Key;
       Changes.push_back(std::move(Change));
     }
   }

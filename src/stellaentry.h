@@ -121,6 +121,12 @@ struct Stella_Entry {
 // Stella's defaults with every key that Record gives over them.
 Stella_Entry Entry_Of(const Stella_Record& Record);
 
+// The keys of Entry that its per-ROM file gives, with their values, in the byte
+// order of the keys: each key whose value is not Stella's default, and every key
+// Stella does not know. The texts are Entry's.
+std::vector<std::pair<std::string_view, std::string_view>> Written_Pairs(
+    const Stella_Entry& Entry);
+
 // The record of Stella's list that gives every value of Entry that is not
 // Stella's default; its texts are Entry's.
 Stella_Record Record_Of(const Stella_Entry& Entry);
