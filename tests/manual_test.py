@@ -88,7 +88,7 @@ DEVICES = ("ascii", "utf8")
 FONT_MACROS = (".B", ".I") + ALTERNATING
 
 # A word with the extension of a file the manual speaks of names a file.
-FILE_NAME = re.compile(r"\S*\.(bin|a26|vcs|cfg|txt|tmp|pro|exe)", re.IGNORECASE)
+FILE_NAME = re.compile(r"\S*\.(bin|a26|vcs|cfg|txt|tmp|pro|exe|rom|zip)", re.IGNORECASE)
 
 
 def literal_pieces(macro, rest):
