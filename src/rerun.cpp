@@ -23,9 +23,9 @@ struct Done_With_File {
   bool Compared = false;  // the old text was read, and differs
 };
 
-// The value of Key in the property file Text: what follows "KEY = " on the first
-// line that begins so, less its CR; false where no line does.
-bool Value_In(std::string_view Text, std::string_view Key, std::string_view& Value) {
+// The lines of Text, each less its CR, one at a time.
+template <typename Each_Line>
+void For_Each_Line(std::string_view Text, Each_Line Each) {
   for (size_t Start = 0; Start < Text.size();) {
     size_t End = Text.find('\n', Start);
     End = End == std::string_view::npos ? Text.size() : End;
@@ -33,12 +33,21 @@ bool Value_In(std::string_view Text, std::string_view Key, std::string_view& Val
     if (!Line.empty() && Line.back() == '\r') {
       Line.remove_suffix(1);
     }
+    Each(Line);
+    Start = End + 1;
+  }
+}
+
+// The field whose value Line gives, "KEY = VALUE", and the value; false for
+// any other line.
+bool Field_Line(std::string_view Line, size_t& Index, std::string_view& Value) {
+  for (Index = 0; Index < Field_Count; ++Index) {
+    std::string_view Key = Fields[Index].Key;
     if (Line.size() >= Key.size() + 3 && Line.substr(0, Key.size()) == Key &&
         Line.substr(Key.size(), 3) == " = ") {
       Value = Line.substr(Key.size() + 3);
       return true;
     }
-    Start = End + 1;
   }
   return false;
 }
@@ -53,7 +62,7 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
     return {Outcome::Not_Written, "Windows keeps its name for a device", false};
   }
   if (How != Rerun::New) {
-    switch (Read_Regular_File(File, Text.size(), Old)) {
+    switch (Read_Regular_File(File, Largest_Property_File, Old)) {
       case Read_Result::Missing:
         break;
       case Read_Result::Read:
@@ -140,43 +149,59 @@ void Tell_Without_Image(unsigned long Without_Image, unsigned long Records) {
 }  // namespace
 
 std::string Changes_Between(std::string_view Old, std::string_view New) {
-  std::string Changes;
+  if (Old.size() > Largest_Property_File) {
+    return "  it is larger than 64 KiB, so it is not romforge's text: its values are "
+           "not compared\n";
+  }
+  // Each key's value where the old text first gives it, and how often it does.
+  std::string_view Old_Values[Field_Count];
+  unsigned long Times[Field_Count] = {};
+  For_Each_Line(Old, [&](std::string_view Line) {
+    size_t Index;
+    std::string_view Value;
+    if (Field_Line(Line, Index, Value) && Times[Index]++ == 0) {
+      Old_Values[Index] = Value;
+    }
+  });
   // The old values, to tell whether the rest of the old text is romforge's.
   ConfigDataStruct Old_Record;
   bool Romforge_Text = true;
   for (size_t Index = 0; Index < Field_Count; ++Index) {
-    std::string_view Value;
-    Romforge_Text = Romforge_Text && Value_In(Old, Fields[Index].Key, Value) &&
-                    Fits(Index, Value) && Value.find('\0') == std::string_view::npos;
-    if (Romforge_Text) {
-      Value.copy(Field_Text(Old_Record, Index), Value.size());
-      Field_Text(Old_Record, Index)[Value.size()] = '\0';
+    std::string_view Value = Old_Values[Index];
+    Romforge_Text = Times[Index] == 1 && Fits(Index, Value) &&
+                    Value.find('\0') == std::string_view::npos;
+    if (!Romforge_Text) {
+      break;
     }
+    Value.copy(Field_Text(Old_Record, Index), Value.size());
+    Field_Text(Old_Record, Index)[Value.size()] = '\0';
   }
+  std::string Changes;
   // The keys in the order the property file has them.
-  for (size_t Start = 0; Start < New.size();) {
-    size_t End = New.find('\n', Start);
-    End = End == std::string_view::npos ? New.size() : End;
-    std::string_view Line = New.substr(Start, End - Start);
-    size_t Equals = Line.find(" = ");
-    std::string_view Key = Line.substr(0, Equals);
+  For_Each_Line(New, [&](std::string_view Line) {
+    size_t Index;
     std::string_view New_Value;
-    if (!Line.empty() && Line[0] != '#' && Equals != std::string_view::npos &&
-        Value_In(New, Key, New_Value)) {
-      std::string_view Old_Value;
-      bool Was_There = Value_In(Old, Key, Old_Value);
-      if (!Was_There || Old_Value != New_Value) {
-        Changes += "  ";
-        Changes += Key;
-        Changes += ": ";
-        Changes += Was_There ? Shown_Text(Old_Value) : "(none)";
-        Changes += " -> ";
-        Changes += Shown_Text(New_Value);
-        Changes += '\n';
-      }
+    if (!Field_Line(Line, Index, New_Value)) {
+      return;
     }
-    Start = End + 1;
-  }
+    std::string_view Key = Fields[Index].Key;
+    if (Times[Index] == 0 || Old_Values[Index] != New_Value) {
+      Changes += "  ";
+      Changes += Key;
+      Changes += ": ";
+      Changes += Times[Index] == 0 ? "(none)" : Shown_Text(Old_Values[Index]);
+      Changes += " -> ";
+      Changes += Shown_Text(New_Value);
+      Changes += '\n';
+    }
+    if (Times[Index] > 1) {
+      Changes += "  its key ";
+      Changes += Key;
+      Changes += " stands ";
+      Changes += std::to_string(Times[Index]);
+      Changes += " times\n";
+    }
+  });
   if (Romforge_Text) {
     Dos_Text Text;
     VCS_File_Text(Old_Record, Text);

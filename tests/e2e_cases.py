@@ -714,6 +714,8 @@ def rerun_cases():
     twice = db("ONE.BIN;First One;", SECOND, "one.a26;Again;", SECOND)
     taken = (b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property file '
              b'"one.VCS": it is not written over\n')
+    not_ours = (b"  its other lines are not romforge's text: edited by hand, or of another "
+                b"program\n")
     by_hand = (b"".join(b"  %s: (none) -> %s\n" % (key.encode(), value.encode())
                         for key, value in (
                             ("Cartridge.Name", "Second"), ("Cartridge.Image", "two.a26"),
@@ -725,8 +727,7 @@ def rerun_cases():
                             ("Controller.Paddle1", "2"), ("Controller.Paddle2", "1"),
                             ("Controller.Paddle3", "1"), ("Controller.Joystick0", "0"),
                             ("Controller.Joystick1", "0"), ("Timer.Adjustment", "5")))
-               + b"  its other lines are not romforge's text: edited by hand, or of another "
-               b"program\n")
+               + not_ours)
     return [
         Case("--new keeps every existing file", ["--new"],
              created("THREE.VCS") + b"\nVCS files: 1 created, 2 kept.\n", files=folder,
@@ -746,6 +747,31 @@ def rerun_cases():
              b"\nVCS files: 0 to create, 1 to replace, 0 unchanged, 2 records have no "
              b"image in this folder; nothing was written.\n",
              files={"ROMFORGE.CFG": THREE, "two.a26": b"2", "two.VCS": OLD}),
+        # The old file is read whole, to its end, whatever its length.
+        *[Case(f"{mode}: {what}", [mode],
+               line("two.VCS", done) + report + f"\nVCS files: 0 {summary}, 2 records "
+               f"have no image in this folder{end}.\n".encode(),
+               files={"ROMFORGE.CFG": THREE, "two.a26": b"2", "two.VCS": old},
+               writes={"two.VCS": three["two.VCS"]} if mode == "--update" else {})
+          for what, old, report in (
+              ("a value that gets shorter", three["two.VCS"].replace(
+                  b"= Second", b"= A Longer Name of the Second"),
+               b"  Cartridge.Name: A Longer Name of the Second -> Second\n"),
+              ("a value that gets longer", three["two.VCS"].replace(b"= Second", b"= 2"),
+               b"  Cartridge.Name: 2 -> Second\n"),
+              ("a comment at the top", b"# mine\r\n" + three["two.VCS"], not_ours),
+              ("a comment in the middle", three["two.VCS"].replace(
+                  b"Display.Height", b"# mine\r\nDisplay.Height"), not_ours),
+              ("a comment at the end", three["two.VCS"] + b"# mine\r\n", not_ours),
+              ("a key twice", three["two.VCS"] + b"Display.Height = 190\r\n",
+               b"  its key Display.Height stands 2 times\n" + not_ours),
+              ("a file of 1 MiB", three["two.VCS"] + b"#" * (1 << 20),
+               b"  it is larger than 64 KiB, so it is not romforge's text: its values are "
+               b"not compared\n"))
+          for mode, done, summary, end in (
+              ("--dry-run", "would be replaced", "to create, 1 to replace, 0 unchanged",
+               "; nothing was written"),
+              ("--update", "was replaced", "created, 1 replaced, 0 unchanged", ""))],
         Case("--update over a folder of images only", ["--update"],
              b"".join(created(n) for n in ("ONE.VCS", "two.VCS", "THREE.VCS")) +
              b"\nVCS files: 3 created, 0 replaced, 0 unchanged.\n",
