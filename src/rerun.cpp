@@ -176,6 +176,12 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
     Value.copy(Field_Text(Old_Record, Index), Value.size());
     Field_Text(Old_Record, Index)[Value.size()] = '\0';
   }
+  // A space that is all the change shows only between quotes.
+  auto Shown_Value = [](std::string_view Value) {
+    return !Value.empty() && (Value.front() == ' ' || Value.back() == ' ')
+               ? Quoted_Text(Value)
+               : Shown_Text(Value);
+  };
   std::string Changes;
   // The keys in the order the property file has them.
   For_Each_Line(New, [&](std::string_view Line) {
@@ -189,9 +195,9 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
       Changes += "  ";
       Changes += Key;
       Changes += ": ";
-      Changes += Times[Index] == 0 ? "(none)" : Shown_Text(Old_Values[Index]);
+      Changes += Times[Index] == 0 ? "(none)" : Shown_Value(Old_Values[Index]);
       Changes += " -> ";
-      Changes += Shown_Text(New_Value);
+      Changes += Shown_Value(New_Value);
       Changes += '\n';
     }
     if (Times[Index] > 1) {

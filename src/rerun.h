@@ -29,7 +29,8 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How);
 constexpr size_t Largest_Property_File = 64 * 1024;
 
 // The lines that tell what replacing the property file Old by New changes: for
-// each key whose value differs, "  KEY: OLD -> NEW", the old value being where
+// each key whose value differs, "  KEY: OLD -> NEW" (a value with a space at
+// its start or end in quotes), the old value being where
 // Old first gives that key, wherever it stands; for each key Old gives more
 // than once, a line that says so; and a last line where the rest of Old is not
 // the text romforge writes around its values. An Old larger than

@@ -323,12 +323,12 @@ def long_name_case():
     return ("the same long name twice",
             db(name + ".BIN;N;", SECOND, name.lower() + ".bin;N;", SECOND),
             report(2,
-                   problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 '
-                           'characters' % name, 1),
-                   problem(3, "error", 'Cartridge.Image "%s.bin" is longer than 79 '
-                           'characters' % name.lower(), 1),
+                   problem(1, "error", 'Cartridge.Image "%s..." (300 bytes) is longer '
+                           'than 79 characters' % name[:200], 1),
+                   problem(3, "error", 'Cartridge.Image "%s..." (300 bytes) is longer '
+                           'than 79 characters' % name.lower()[:200], 1),
                    problem(3, "warning", 'the record at line 1 writes the same property '
-                           'file "%s.VCS"' % name.lower(), 1)), 1)
+                           'file "%s..." (300 bytes)' % name.lower()[:200], 1)), 1)
 
 
 OUT_OF_STEP = ", and every later record out of step"
@@ -526,12 +526,12 @@ def check_cases():
         ("the end mark inside a line", db("A.BIN;A;", SECOND) + b"# x\x1ay",
          report(1, problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored")),
          0),
-        # A report line far larger than any buffer the check keeps, with escapes.
-        ("a value of 200,000 characters", db("A.BIN;" + "\t\"x" * 50000 + ";", SECOND),
+        # A huge value is shown by its first 200 bytes, escaped, and its length.
+        ("a value of 150,000 bytes", db("A.BIN;" + "\t\"x" * 50000 + ";", SECOND),
          report(1, problem(1, "warning", "a tab in a data line: only spaces are dropped "
                            "before a field, and a tab is kept in the value", 7),
-                problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters'
-                        % ("\\t\\\"x" * 50000), 7)), 1),
+                problem(1, "error", 'Cartridge.Name "%s..." (150,000 bytes) is longer '
+                        'than 79 characters' % ("\\t\\\"x" * 66 + "\\t\\\""), 7)), 1),
         # Columns count the bytes of the line in the file: a CR inside a line is
         # one, a byte order mark is none (editors do not show it).
         ("columns count a CR inside a line, not the byte order mark",
@@ -924,6 +924,38 @@ def escaped_name_cases():
              b'File "\\x1B[2J" was not found in current directory.', 1, system="posix"),
         Case("an unknown option with an escape", ["--" + esc], b"", 1,
              stderr=b"romforge: unknown option '\"--\\x1B[2J\"'\nTry 'romforge --help'.\n"),
+        # C1 controls, as a byte of no character (0x9B, CSI) and as a character
+        # (U+009B), are escaped as bytes in messages; the records printed keep
+        # them.
+        Case("a rerun over images named with C1 controls", ["--new"],
+             b"\nVCS file '\"a\\x9B2J.VCS\"' was created.\n"
+             b"\nVCS file '\"b\\xC2\\x9B.VCS\"' was created.\n"
+             b"\nVCS files: 2 created, 0 kept.\n",
+             files={"ROMFORGE.CFG": db("a\x9b2J.bin;A;", SECOND, "b\xc2\x9b.bin;B;", SECOND),
+                    "a\udc9b2J.bin": b"", "b\u009b.bin": b""},
+             writes={"a\udc9b2J.VCS": vcs(name="A", image="a\x9b2J.bin"),
+                     "b\u009b.VCS": vcs(name="B", image="b\xc2\x9b.bin")}, system="posix"),
+        Case("--scan prints an image's C1 controls as they are", ["--scan"],
+             scan_record("a\x9b\xc2\x9b.bin", 4096, ": type 4K", "4K"),
+             files={"ROMFORGE.CFG": b"", "a\udc9b\u009b.bin": rom(4096)}, native_eol=True,
+             system="posix"),
+        Case("an unknown option with a C1 control", ["--\udc9b"], b"", 1,
+             stderr=b"romforge: unknown option '\"--\\x9B\"'\nTry 'romforge --help'.\n",
+             system="posix"),
+        # Windows' code page makes a character of each: a sign to show.
+        Case("an unknown option with a C1 control on Windows", ["--\u203a"], b"", 1,
+             stderr=b"romforge: unknown option '--\x9b'\nTry 'romforge --help'.\n",
+             system="windows"),
+        # A huge value is shown by its first 200 bytes and its length.
+        *[Case(f"a rerun passes over a huge value with a C1 control{on}", ["--update"],
+               b"\nVCS files: 0 created, 0 replaced, 0 unchanged, 1 passed over for an "
+               b"error of the database.\n", 1,
+               files={"ROMFORGE.CFG": db("A.BIN;\xc2\x9b" + "A" * (1 << 20) + ";", SECOND),
+                      "A.BIN": b""},
+               stderr=b'ROMFORGE.CFG:1: error: Cartridge.Name "' + shown + b"A" * 198 +
+               b'..." (1,048,578 bytes) is longer than 79 characters\n', system=system)
+          for on, shown, system in (("", b"\\xC2\\x9B", "posix"),
+                                    (" on Windows", b"\xc2\x9b", "windows"))],
     ]
 
 
