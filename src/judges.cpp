@@ -237,8 +237,11 @@ std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields&
 void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
                          const std::string& Image, Image_Reader& Reader,
                          Check_Report& Report) {
-  // A type the property file does not list is told as such.
-  const size_t Type_Size = Size_Of_Type(Type);
+  // The type as it is read, the spaces at its end not counted (they have a
+  // warning of their own); a type the property file does not list is told as
+  // such.
+  const std::string_view Read_Type = Without_Trailing_Spaces(Type);
+  const size_t Type_Size = Size_Of_Type(Read_Type);
   if (Type_Size == 0) {
     return;
   }
@@ -262,7 +265,7 @@ void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
     return;
   }
   const Type_Guess Guess = Guess_Type(Reader.Bytes());
-  if (Guess.Type != Type) {
+  if (Guess.Type != Read_Type) {
     Report.Note(Line.Number, Column, Key, " ", Quoted{Type},
                 " is not the type read from the image ", Quoted{Image}, ": ",
                 static_cast<unsigned long long>(Size), " bytes", Guess.How);

@@ -1081,12 +1081,25 @@ def rom(size, ram=False):
     return bytes(data)
 
 
+def repeating(image, banks=None, off=None):
+    """image with each of its first banks 4 KiB banks (all where None) holding
+    its first 128 bytes again in the next 128, as Stella reads extra RAM; the
+    byte at off of the last of them changed (none where None)."""
+    data = bytearray(image)
+    banks = len(image) // 4096 if banks is None else banks
+    for bank in range(0, banks * 4096, 4096):
+        data[bank + 128:bank + 256] = data[bank:bank + 128]
+    if off is not None:
+        data[(banks - 1) * 4096 + 128 + off] ^= 1
+    return bytes(data)
+
+
 def by_check_order_key(name):
     """Names as the check compares them, case folded, then by their bytes."""
     return name.upper(), name.encode("latin-1")
 
 
-RAM = ", each 4 KiB bank led by 256 bytes of one value (extra RAM)"
+RAM = ", each 4 KiB bank's first 128 bytes repeated in the next 128 (extra RAM)"
 BY_HAND = (": no cartridge type has this size, so the type must be set by hand (2K stands "
            "as the default)")
 
@@ -1145,6 +1158,8 @@ CODE = [
      ", holding 20 00 D0 C6 C5, as FE code does: type FE"),
     ("e 16K E7.bin", with_code(16384, 9000, b"\xad\xe2\xff"), "E7",
      ", holding AD E2 FF, as E7 code does: type E7"),
+    # Extra RAM that is not one value: its first 128 bytes repeated.
+    ("C 8K RAM repeated.bin", repeating(rom(8192)), "F8SC", RAM + ": type F8SC"),
 ]
 TOO_LARGE = "is larger than 64 KiB, so not a cartridge image"
 SIZE_FILES = {name: rom(size, ram) for name, size, ram, _, _ in SIZES}
@@ -1308,6 +1323,17 @@ def image_type_cases():
             read(21, "F6", "sixteen.bin", "16384 bytes, holding AD E2 FF, as E7 code does: "
                  "type E7")), 1,
             files={"ROMFORGE.CFG": database, **images}, dirs=("DIR.BIN",)),
+        Case("--check: a type is held to its image as it is read, less its spaces",
+             ["--check"], report(
+                 3,
+                 problem(2, "warning", 'Cartridge.Type "F8 " ' + ENDS_IN_SPACE, 1),
+                 fits(2, "F8 ", "8 KiB", "32 KiB: F4SC"),
+                 problem(4, "warning", 'Cartridge.Type "E0  " ' + ENDS_IN_SPACE, 1)), 0,
+             files={"ROMFORGE.CFG": db("BIG.BIN;Big;", SECOND.replace("2K", "F8 "),
+                                       "EIGHT.BIN;Eight;", SECOND.replace("2K", "E0  "),
+                                       "RAM.BIN;Ram;", SECOND.replace("2K", "F8SC")),
+                    "BIG.BIN": rom(32768), "EIGHT.BIN": with_code(8192, 1000, b"\x8d\xe0\x1f"),
+                    "RAM.BIN": repeating(rom(8192))}),
         Case("--check=FILE holds the types to the images of the current folder",
              ["--check=draft.cfg"],
              b'draft.cfg:2:1: warning: Cartridge.Type "2K" is for 2 KiB images; the image '
