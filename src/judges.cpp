@@ -252,19 +252,22 @@ void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
   const std::string_view Key = Fields[Cartridge_Type].Key;
   const size_t Column = Line.Column(Type);
   const size_t Size = Reader.Bytes().size();
-  if (Read == Image_Reader::Too_Large || Size != Type_Size) {
-    const std::string_view Types = Types_Of_Size(Size);
-    Report.Warning(
-        Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type}, " is for ",
-        Size_Words(Type_Size), " images; the image is ",
-        Read == Image_Reader::Too_Large
-            ? "larger than " + Size_Words(Largest_Image) +
-                  ", which no cartridge type is"
-            : Size_Words(Size) + (Types.empty() ? ", which no cartridge type is"
-                                                : ": " + std::string(Types)));
+  if (Read == Image_Reader::Too_Large) {
+    Report.Warning(Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type},
+                   " is for ", Size_Words(Type_Size),
+                   " images; the image is larger than ", Size_Words(Largest_Image),
+                   ", which no cartridge type is");
     return;
   }
   const Type_Guess Guess = Guess_Type(Reader.Bytes());
+  if (Size != Type_Size) {
+    Report.Warning(
+        Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type}, " is for ",
+        Size_Words(Type_Size), " images; the image is ", Size_Words(Size),
+        Types_Of_Size(Size).empty() ? ", which no cartridge type is"
+                                    : " and its code reads " + std::string(Guess.Type));
+    return;
+  }
   if (Guess.Type != Read_Type) {
     Report.Note(Line.Number, Column, Key, " ", Quoted{Type},
                 " is not the type read from the image ", Quoted{Image}, ": ",

@@ -1311,7 +1311,7 @@ def image_type_cases():
     return [
         Case("--check: each type held to its image in the folder", ["--check"], report(
             10,
-            fits(2, "2K", "2 KiB", "16 KiB: F6, F6SC or E7"),
+            fits(2, "2K", "2 KiB", "16 KiB and its code reads F6"),
             read(4, "F8", "eight.bin", "8192 bytes, holding 8D E0 1F, as E0 code does: "
                  "type E0"),
             fits(6, "4K", "4 KiB", "5000 bytes, which no cartridge type is", 3),
@@ -1319,7 +1319,7 @@ def image_type_cases():
             problem(14, "warning", 'Cartridge.Type "AR" ' + NOT_A_TYPE, 1),
             problem(18, "error", STRAY + "the second line of the record at line 17" +
                     OUT_OF_STEP),
-            fits(19, "4K", "4 KiB", "2 KiB: 2K"),
+            fits(19, "4K", "4 KiB", "2 KiB and its code reads 2K"),
             read(21, "F6", "sixteen.bin", "16384 bytes, holding AD E2 FF, as E7 code does: "
                  "type E7")), 1,
             files={"ROMFORGE.CFG": database, **images}, dirs=("DIR.BIN",)),
@@ -1327,7 +1327,7 @@ def image_type_cases():
              ["--check"], report(
                  3,
                  problem(2, "warning", 'Cartridge.Type "F8 " ' + ENDS_IN_SPACE, 1),
-                 fits(2, "F8 ", "8 KiB", "32 KiB: F4SC"),
+                 fits(2, "F8 ", "8 KiB", "32 KiB and its code reads F4SC"),
                  problem(4, "warning", 'Cartridge.Type "E0  " ' + ENDS_IN_SPACE, 1)), 0,
              files={"ROMFORGE.CFG": db("BIG.BIN;Big;", SECOND.replace("2K", "F8 "),
                                        "EIGHT.BIN;Eight;", SECOND.replace("2K", "E0  "),
@@ -1337,7 +1337,7 @@ def image_type_cases():
         Case("--check=FILE holds the types to the images of the current folder",
              ["--check=draft.cfg"],
              b'draft.cfg:2:1: warning: Cartridge.Type "2K" is for 2 KiB images; the image '
-             b"is 16 KiB: F6, F6SC or E7\ndraft.cfg: 1 record, 0 errors, 1 warning (1 type "
+             b"is 16 KiB and its code reads F6\ndraft.cfg: 1 record, 0 errors, 1 warning (1 type "
              b"that does not fit its image)\n",
              files={"draft.cfg": db("GAME.BIN;Game;", SECOND), "GAME.BIN": rom(16384)}),
         Case("a ROM without a record whose image is here: the type read from its code",
