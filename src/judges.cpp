@@ -234,6 +234,27 @@ std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields&
   return Taken.Count > 0 ? Taken.Values[0] : std::string_view();
 }
 
+std::string_view Judge_Placed_Line(const Placement& Placed, Written_Files& Written,
+                                   Check_Report& Report) {
+  switch (Placed.Role) {
+    case Placement::First_Line:
+      return Judge_First_Line(Placed.Line, *Placed.Taken, Written, Report);
+    case Placement::Second_Line:
+      Judge_Tabs(Placed.Line, Report);
+      return Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
+    case Placement::Out_Of_Step:
+      Report.Error(Step_Problem(Placed));
+      // A second line without its first is judged as a second line, unless it
+      // is a copy of the one above, whose problems were told there.
+      if (Placed.Cause == Step_Cause::No_First_Line) {
+        Judge_Tabs(Placed.Line, Report);
+        Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
+      }
+      break;
+  }
+  return {};
+}
+
 void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
                          const std::string& Image, Image_Reader& Reader,
                          Check_Report& Report) {

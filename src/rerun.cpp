@@ -1,6 +1,7 @@
 #include "rerun.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include "ending.h"
 #include "fatal.h"
+#include "judges.h"
 #include "platform.h"
 #include "vcsfile.h"
 #include "written.h"
@@ -133,8 +135,29 @@ std::unordered_set<std::string> Images_Here() {
   return Keys;
 }
 
-// The summary's count of the records without their image.
-void Tell_Without_Image(unsigned long Without_Image, unsigned long Records) {
+// Tells on standard error why the record of Problem is passed over, as the
+// check tells it: the check's errors of the line where the walk met it, with
+// their columns, causes and guesses at the slip, or, where the line is gone or
+// the check finds none there, the problem as the check tells it. Judged is the
+// check's own count of property files.
+void Tell_Passed_Over(const Record_Problem& Problem, const Placement* Line,
+                      Written_Files& Judged, Check_Report& Told) {
+  std::fflush(stdout);
+  const unsigned long Errors_Before = Told.Error_Count();
+  if (Line != nullptr) {
+    Judge_Placed_Line(*Line, Judged, Told);
+  }
+  if (Told.Error_Count() == Errors_Before) {
+    Told.Error(Problem);
+  }
+  Told.Write_Out();
+}
+
+// The summary's count of the records without their image, and where none has
+// its image, what writes them: -a, unless a record passed over for an error of
+// the database would stop it.
+void Tell_Without_Image(unsigned long Without_Image, unsigned long Records,
+                        unsigned long Passed_Over) {
   if (Without_Image == 0) {
     return;
   }
@@ -142,7 +165,8 @@ void Tell_Without_Image(unsigned long Without_Image, unsigned long Records) {
                                  : ", %lu records have no image in this folder",
               Without_Image);
   if (Without_Image == Records) {
-    std::printf(": romforge -a writes them all");
+    std::printf(Passed_Over > 0 ? ": romforge --check tells what stops romforge -a"
+                                : ": romforge -a writes them all");
   }
 }
 
@@ -231,6 +255,8 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     const std::unordered_set<std::string> Images = Images_Here();
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
+    const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
+    Written_Files Judged;
     unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
     unsigned long Records = 0;
     unsigned long Without_Image = 0;
@@ -247,7 +273,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
         if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
           End_On_Problem(romforge_cfg.Name, Problem);
         }
-        Tell_Problem(romforge_cfg.Name, Problem);
+        Tell_Passed_Over(Problem, Walk.Problem_Line(), Judged, *Told);
         ++Passed_Over;
         continue;
       }
@@ -315,7 +341,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (Passed_Over > 0) {
       std::printf(", %lu passed over for an error of the database", Passed_Over);
     }
-    Tell_Without_Image(Without_Image, Records);
+    Tell_Without_Image(Without_Image, Records, Passed_Over);
     std::printf(Dry ? "; nothing was written.\n" : ".\n");
     return Not_Written + Left_Out + Passed_Over > 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {

@@ -125,9 +125,11 @@ REFUSED = b"\nVCS file not created.\n"
 EXISTS = b"romforge: %s exists\n"  # before the batch's question
 DONE = b"\nAll defined VCS files have been generated."
 NO_DB = b"File ROMFORGE.CFG was not found in current directory."
-def record_error(line, text):
-    """What standard error tells of an error of a record that ends a run."""
-    return b"ROMFORGE.CFG:%d: error: %s\n" % (line, text.encode("latin-1"))
+def record_error(line, text, column=None):
+    """What standard error tells of an error of a record that ends a run, or,
+    with its column, as the check tells it."""
+    where = b"%d" % line if column is None else b"%d:%d" % (line, column)
+    return b"ROMFORGE.CFG:%s: error: %s\n" % (where, text.encode("latin-1"))
 
 
 MISSING_ON = lambda line, key: record_error(line, key + " " + MISSING)
@@ -561,9 +563,9 @@ def check_cases():
     ]
 
 
-def too_long(line, key, value, capacity):
+def too_long(line, key, value, capacity, column=None):
     return record_error(line, '%s "%s" is longer than %d character%s'
-                        % (key, value, capacity, "" if capacity == 1 else "s"))
+                        % (key, value, capacity, "" if capacity == 1 else "s"), column)
 
 
 def long_field_cases():
@@ -839,11 +841,32 @@ BAD = db("ONE.BIN;One;", SECOND,
          "sub/PATH.BIN;Path;", SECOND,
          "FIVE.BIN;Five;", SECOND)
 BAD_GOOD = ("ONE", "TWO", "THREE", "FOUR", "FIVE")
+# The reruns tell each as the check does, with its column.
+BAD_CHECKED = (too_long(3, "Cartridge.Name", LONG_NAME, 79, 10) +
+               record_error(8, "Timer.Adjustment " + MISSING, 54) +
+               record_error(13, "the record at line 11 has no second line: line 12" +
+                            UNCOMMENT + AS_SECOND) +
+               record_error(15, 'Cartridge.Image "sub/PATH.BIN" holds a path', 1))
 BAD_ERR = (too_long(3, "Cartridge.Name", LONG_NAME, 79) +
            MISSING_ON(8, "Timer.Adjustment") +
            record_error(13, "the record at line 11 has no second line: line 12" + UNCOMMENT
                         + AS_SECOND) +
            record_error(15, 'Cartridge.Image "sub/PATH.BIN" holds a path'))
+
+
+# Slips of the hand that the check guesses at, and a line of two errors.
+SLIPS = db("ONE.BIN;One;", SECOND, "TWO.BIN;", SECOND, "GAME.BIN Game;", SECOND,
+           "B.BIN;B;", SECOND.replace("B;B;", "B B;"),
+           "W.BIN;W;", SECOND.replace("200;0;160", "20000;0;16000"))
+SLIPS_CHECKED = [
+    problem(3, "error", "Cartridge.Name " + MISSING, 9),
+    problem(5, "error", "the line has 1 field, 2 are expected: a semicolon is missing after "
+            'Cartridge.Image? type ; between "GAME.BIN" and "Game"', 9),
+    problem(8, "error", "the line has 15 fields, 16 are expected: a semicolon is missing "
+            'after Console.LeftDifficulty? type ; between "B" and "B"', 21),
+    problem(10, "error", 'Display.Height "20000" is longer than 4 characters', 10),
+    problem(10, "warning", 'Display.Height "20000" is not a whole number of at most 200', 10),
+    problem(10, "error", 'Display.Width "16000" is longer than 4 characters', 18)]
 
 
 def passing_over_cases():
@@ -858,16 +881,31 @@ def passing_over_cases():
     would = b"".join(b"\nVCS file '%s.VCS' would be created.\n" % name.encode()
                      for name in BAD_GOOD)
     images = {name + ".bin": rom(4096) for name in BAD_GOOD + ("LONG", "MISS", "NEW")}
+    # Where no record has its image, -a would write them all but for the
+    # records passed over, at the first of which it stops.
+    to_check = ("passed over for an error of the database, 1 record has no image in "
+                "this folder: romforge --check tells what stops romforge -a")
     return [
+        Case("--check guesses at the slips", ["--check"], report(5, *SLIPS_CHECKED), 1,
+             files={"ROMFORGE.CFG": SLIPS}),
+        *[Case(f"{mode} tells each record passed over as the check does", [mode],
+               f"\nVCS files: {counts}, 4 {to_check}{end}.\n".encode(), 1,
+               files={"ROMFORGE.CFG": SLIPS},
+               stderr=b"".join(p for p in SLIPS_CHECKED if p.kind == "error"))
+          for mode, counts, end in (
+              ("--new", "0 created, 0 kept", ""),
+              ("--update", "0 created, 0 replaced, 0 unchanged", ""),
+              ("--dry-run", "0 to create, 0 to replace, 0 unchanged",
+               "; nothing was written"))],
         Case("--new passes over each bad record", ["--new"],
              made + f"\nVCS files: 5 created, 0 kept{tail}.\n".encode(), 1,
-             files=files, writes=written, stderr=BAD_ERR),
+             files=files, writes=written, stderr=BAD_CHECKED),
         Case("--update passes over each bad record", ["--update"],
              made + f"\nVCS files: 5 created, 0 replaced, 0 unchanged{tail}.\n".encode(), 1,
-             files=files, writes=written, stderr=BAD_ERR),
+             files=files, writes=written, stderr=BAD_CHECKED),
         Case("--dry-run passes over each bad record", ["--dry-run"],
              would + f"\nVCS files: 5 to create, 0 to replace, 0 unchanged{tail}; nothing "
-             "was written.\n".encode(), 1, files=files, stderr=BAD_ERR),
+             "was written.\n".encode(), 1, files=files, stderr=BAD_CHECKED),
         Case("--scan passes over each bad record, and gives its image no second one",
              ["--scan"], scan_record("NEW.bin", 4096, ": type 4K", "4K"), 1,
              files={**files, **images}, stderr=BAD_ERR, native_eol=True),
@@ -952,7 +990,7 @@ def escaped_name_cases():
                b"error of the database.\n", 1,
                files={"ROMFORGE.CFG": db("A.BIN;\xc2\x9b" + "A" * (1 << 20) + ";", SECOND),
                       "A.BIN": b""},
-               stderr=b'ROMFORGE.CFG:1: error: Cartridge.Name "' + shown + b"A" * 198 +
+               stderr=b'ROMFORGE.CFG:1:7: error: Cartridge.Name "' + shown + b"A" * 198 +
                b'..." (1,048,578 bytes) is longer than 79 characters\n', system=system)
           for on, shown, system in (("", b"\\xC2\\x9B", "posix"),
                                     (" on Windows", b"\xc2\x9b", "windows"))],
