@@ -8,6 +8,7 @@
 
 #include "ending.h"
 #include "fatal.h"
+#include "names.h"
 #include "platform.h"
 #include "vcsfile.h"
 #include "written.h"
@@ -147,11 +148,8 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
   for (size_t Index = 0; Index < Field_Count; ++Index) {
     std::string_view Value;
     Romforge_Text = Romforge_Text && Value_In(Old, Fields[Index].Key, Value) &&
-                    Fits(Index, Value) && Value.find('\0') == std::string_view::npos;
-    if (Romforge_Text) {
-      Value.copy(Field_Text(Old_Record, Index), Value.size());
-      Field_Text(Old_Record, Index)[Value.size()] = '\0';
-    }
+                    Value.find('\0') == std::string_view::npos &&
+                    Put_Field(Old_Record, Index, Value);
   }
   // The keys in the order the property file has them.
   for (size_t Start = 0; Start < New.size();) {
@@ -227,7 +225,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       }
       const unsigned long Record_Line = Walk.Record_Line();
       const std::string BinFileName(Base_Name(ConfigData.Cart_Image));
-      VcsFilename = BinFileName + ".VCS";
+      VcsFilename = Property_File_Name(BinFileName);
       unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
       if (First_Line != Record_Line) {
         // Written over, one record's file would become another's in silence.

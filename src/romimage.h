@@ -1,6 +1,6 @@
 // A ROM image: the cartridge type its size and its code tell, the types the
-// property file has for its size, whether a record can name it, and reading one
-// from the current folder. Nothing here prints or ends the run.
+// property file has for its size, the bytes a record's value cannot hold, and
+// reading one from the current folder. Nothing here prints or ends the run.
 #ifndef ROMFORGE_ROMIMAGE_H_
 #define ROMFORGE_ROMIMAGE_H_
 
@@ -43,12 +43,6 @@ std::string_view Types_Of_Size(size_t Size);
 // A size as a message tells it: "16 KiB", or "5000 bytes" where it is not a
 // whole number of KiB.
 std::string Size_Words(size_t Size);
-
-// Why a record cannot name the image Name so that the database's reader gives
-// it back, the lookup's rule reaches it and the check has nothing to say of it,
-// in words that follow the name ("holds a semicolon, ..."), naming the
-// character it is refused for; empty when it can.
-std::string Unfit_For_A_Record(std::string_view Name);
 
 // How a message names the control byte Letter: "a tab", "an LF", "the control
 // byte 0x1B".

@@ -18,6 +18,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "md5.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
@@ -93,29 +94,24 @@ struct Image {
   bool From_List = false;  // a record found in Stella's list
 };
 
-// Whether Name's extension is .bin or .a26, in any case.
-bool Is_Image_Name(std::string_view Name, bool& Bin) {
-  Bin = Equal_Ignoring_Case(Extension(Name), ".bin");
-  return Bin || Equal_Ignoring_Case(Extension(Name), ".a26");
-}
-
 // The start of a line about an image on standard error.
 std::string About(std::string_view Name) {
   return "romforge: " + Quoted_Text(Name) + " ";
 }
 
-// The record of the image Name, whose bytes are Bytes, from their size and
-// code: its base name for the cartridge's name, every field but the type at
-// its default.
+// The record of the image Name, a name a record can hold (Unfit_For_A_Record),
+// whose bytes are Bytes, from their size and code: its base name for the
+// cartridge's name, every field but the type at its default.
 void Add_Record_From_Size(std::string_view Name, std::string_view Bytes,
                           std::string_view Eol, std::string& Out) {
   const std::string Base(Base_Name(Name));
   const Type_Guess Guess = Guess_Type(Bytes);
   ConfigDataStruct Record;
+  // The image field holds Name, so its name field holds the shorter base name;
+  // a type's name is a few letters.
   Init_Default_VCS(Base, Record, Name);
-  std::memcpy(Record.Cart_Name, Base.c_str(), Base.size() + 1);
-  std::memcpy(Record.Cart_Type, Guess.Type.data(), Guess.Type.size());
-  Record.Cart_Type[Guess.Type.size()] = '\0';
+  Put_Field(Record, Cartridge_Name, Base);
+  Put_Field(Record, Cartridge_Type, Guess.Type);
   Text_Sink Sink{Out};
   Add_Record_Text("# " + std::to_string(Bytes.size()) + " bytes" + Guess.How, Record,
                   Eol, Sink);
@@ -150,7 +146,7 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   unsigned long Writer = Known.Property_Files.Writer(Base);
   if (Writer != 0) {
     Rom.Text = About(Rom.Name) + "would write the property file " +
-               Quoted_Text(std::string(Base) + ".VCS") + " of " +
+               Quoted_Text(Property_File_Name(Base)) + " of " +
                (Writer <= Known.Last_Line
                     ? "the record at line " + std::to_string(Writer)
                     : Quoted_Text(By.Images[Writer - Known.Last_Line - 1].Name)) +
