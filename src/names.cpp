@@ -91,3 +91,32 @@ std::string Unfit_For_A_Record(std::string_view Name) {
 std::string Property_File_Name(std::string_view Base) {
   return std::string(Base) + ".VCS";
 }
+
+Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
+  for (const Folder_Entry& Entry : Entries) {
+    if (!Entry.Regular || !Entry.Spelled) {
+      continue;  // no record's image field names it
+    }
+    std::string Key = File_Name_Key(Entry.Name);
+    Lengths.set(Key.size() < Long_Name ? Key.size() : Long_Name);
+    Last_Bytes.set(static_cast<unsigned char>(Key.back()));
+    auto [Place, Added] = By_Key.try_emplace(std::move(Key), Entry.Name);
+    if (!Added) {
+      Same_Key.insert(Entry.Name);
+    }
+  }
+}
+
+const std::string* Folder_Images::Find_Named(std::string_view Name) const {
+  auto Found = By_Key.find(File_Name_Key(Name));
+  if (Found == By_Key.end()) {
+    return nullptr;
+  }
+  if (Found->second != Name && !Same_Key.empty()) {
+    auto Very = Same_Key.find(std::string(Name));
+    if (Very != Same_Key.end()) {
+      return &*Very;
+    }
+  }
+  return &Found->second;
+}

@@ -1,13 +1,18 @@
 // The rules of a name, for every mode alike: a ROM file name's base name and
 // extension, what an image's name is, a path in a name, the key the lookup
 // looks for, what a record's image field cannot hold, the names of the files
-// written beside an image. Nothing here prints or ends the run.
+// written beside an image, and whether the current folder holds a record's
+// image. Nothing here prints or ends the run.
 #ifndef ROMFORGE_NAMES_H_
 #define ROMFORGE_NAMES_H_
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "dostext.h"
 #include "fields.h"
@@ -102,5 +107,54 @@ std::string Unfit_For_A_Record(std::string_view Name);
 
 // The property file of the ROM of base name Base: NAME.VCS.
 std::string Property_File_Name(std::string_view Base);
+
+// Whether the current folder holds a record's image, one answer for every mode:
+// a record's image field, less the spaces at its end as the lookup reads it,
+// names the regular file (or link to one) whose name has its key as the file
+// system compares names (File_Name_Key). A name that Windows keeps for a device
+// is held too: nothing is read from it, and the property file it would give is
+// told as one that cannot be written.
+class Folder_Images {
+ public:
+  explicit Folder_Images(const std::vector<Folder_Entry>& Entries);
+  Folder_Images(const Folder_Images&) = delete;
+  Folder_Images& operator=(const Folder_Images&) = delete;
+
+  // The name of the file that Image_Field names: the one of its very name where
+  // there is one; nullptr where the folder holds none.
+  const std::string* Find(std::string_view Image_Field) const {
+    const std::string_view Name = Without_Trailing_Spaces(Image_Field);
+    return !Name.empty() && Might_Hold(Name) ? Find_Named(Name) : nullptr;
+  }
+  bool Empty() const { return By_Key.empty(); }
+
+ private:
+  // Whether a name of the folder may have Name's key. The key of a name of
+  // ASCII bytes is the name with its letters a to z in upper case: most such
+  // names that are not here are told by their last byte or their length,
+  // without a key made.
+  bool Might_Hold(std::string_view Name) const {
+    unsigned char Bytes = 0;
+    for (char Letter : Name) {
+      Bytes |= static_cast<unsigned char>(Letter);
+    }
+    return Bytes >= 0x80 ||
+           (Last_Bytes.test(static_cast<unsigned char>(Upper_Case(Name.back()))) &&
+            Lengths.test(Name.size() < Long_Name ? Name.size() : Long_Name));
+  }
+  // The file that Name names, Name less the spaces at its end.
+  const std::string* Find_Named(std::string_view Name) const;
+
+  // Where a check of a large database looks for each record's image in a
+  // folder that holds none of them: the lengths of the keys (the last for
+  // every longer one) and their last bytes.
+  static constexpr size_t Long_Name = 255;
+  std::bitset<Long_Name + 1> Lengths;
+  std::bitset<256> Last_Bytes;
+  // The first name of each key, and the names whose key an earlier name has,
+  // on a system that tells case apart.
+  std::unordered_map<std::string, std::string> By_Key;
+  std::unordered_set<std::string> Same_Key;
+};
 
 #endif  // ROMFORGE_NAMES_H_

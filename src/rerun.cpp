@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ending.h"
@@ -108,21 +107,15 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   return {Outcome::Not_Written, "it could not be written whole", false};
 }
 
-// The images of the current folder: the keys of the names of its files, as the
-// file system compares names. Ends the run where the folder cannot be listed.
-std::unordered_set<std::string> Images_Here() {
+// The entries of the current folder, for the images of the records. Ends the
+// run where the folder cannot be listed.
+std::vector<Folder_Entry> Images_Here() {
   std::vector<Folder_Entry> Entries;
   if (!Folder_Entries(Entries)) {
     std::fputs("romforge: the current folder cannot be listed\n", stderr);
     Exit_Program(1);
   }
-  std::unordered_set<std::string> Keys;
-  for (const Folder_Entry& Entry : Entries) {
-    if (Entry.Regular && Entry.Spelled) {
-      Keys.insert(File_Name_Key(Entry.Name));
-    }
-  }
-  return Keys;
+  return Entries;
 }
 
 // The summary's count of the records without their image.
@@ -195,7 +188,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (!Open_Database(romforge_cfg)) {
       End_On_Missing_Database(romforge_cfg.Name);
     }
-    const std::unordered_set<std::string> Images = Images_Here();
+    const Folder_Images Images(Images_Here());
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
     unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
@@ -219,7 +212,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
         continue;
       }
       ++Records;
-      if (Images.count(File_Name_Key(ConfigData.Cart_Image)) == 0) {
+      if (Images.Find(ConfigData.Cart_Image) == nullptr) {
         ++Without_Image;
         continue;
       }

@@ -1,14 +1,11 @@
 #include "romimage.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
-#include "dostext.h"
 #include "fields.h"
-#include "names.h"
+#include "platform.h"
 
 namespace {
 
@@ -265,41 +262,4 @@ Image_Reader::Result Image_Reader::Read(const char* Name) {
     return Failed;
   }
   return Size > Largest_Image ? Too_Large : Whole;
-}
-
-Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
-  for (const Folder_Entry& Entry : Entries) {
-    if (!Entry.Regular || !Entry.Spelled || Is_Device_Name(Entry.Name.c_str())) {
-      continue;
-    }
-    std::string Key = Image_Field_Key(Entry.Name);
-    if (Key.empty()) {
-      continue;  // no image field names it
-    }
-    Lengths.set(std::min(Key.size(), Long_Name));
-    Last_Letters.set(static_cast<unsigned char>(Key.back()));
-    auto [Place, Added] = By_Key.try_emplace(std::move(Key), Entry.Name);
-    if (!Added) {
-      Same_Key.push_back(Entry.Name);
-    }
-  }
-}
-
-const std::string* Folder_Images::Find_Named(std::string_view Name) {
-  Folded.assign(Name);
-  for (char& Letter : Folded) {
-    Letter = Upper_Case(Letter);
-  }
-  auto Found = By_Key.find(Folded);
-  if (Found == By_Key.end()) {
-    return nullptr;
-  }
-  if (Found->second != Name) {
-    for (const std::string& Other : Same_Key) {
-      if (Other == Name) {
-        return &Other;
-      }
-    }
-  }
-  return &Found->second;
 }

@@ -32,8 +32,10 @@ namespace {
 // must know them.
 struct Known_Records {
   // The image fields of the database's records as the lookup compares them:
-  // which records reach an image goes by them.
+  // which records romforge NAME reaches goes by them.
   std::unordered_set<std::string> Image_Fields;
+  // The files of the folder that are the images of records.
+  std::unordered_set<std::string_view> Images_Of_Records;
   // Who writes each property file: a record of the database by its line, or an
   // image of this run by its place after the last line.
   Written_Files Property_Files;
@@ -49,7 +51,7 @@ struct Known_Records {
 // cannot read, told on standard error: without its records the scan cannot
 // know which images they reach. Where the database cannot be read on, the run
 // ends. A missing database is an empty one.
-void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
+void Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Folder,
                         Known_Records& Known) {
   if (!Open_Database(romforge_cfg)) {
     return;
@@ -69,13 +71,20 @@ void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
       // only stand beside it.
       if (!Problem.Image.empty()) {
         Known.Image_Fields.insert(Image_Field_Key(Problem.Image));
+        if (const std::string* Here = In_Folder.Find(Problem.Image)) {
+          Known.Images_Of_Records.insert(*Here);
+        }
       }
       continue;
     }
     unsigned long Line = Walk.Record_Line();
     Known.Image_Fields.insert(Image_Field_Key(ConfigData.Cart_Image));
     Known.Property_Files.First_Writer(Base_Name(ConfigData.Cart_Image), Line);
-    Known.Elsewhere += In_Folder.Find(ConfigData.Cart_Image) == nullptr ? 1 : 0;
+    if (const std::string* Here = In_Folder.Find(ConfigData.Cart_Image)) {
+      Known.Images_Of_Records.insert(*Here);
+    } else {
+      ++Known.Elsewhere;
+    }
   }
   Known.Last_Line = romforge_cfg.Line_Number;
   Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
@@ -126,7 +135,8 @@ struct Judging {
 };
 
 // Settles what the image Rom, of place Place among the images, gets: nothing
-// where a record of the database reaches it, no record where this run's or the
+// where it is a record's image or romforge NAME reaches a record of the
+// database for it, no record where this run's or the
 // database's records write its property file already, else its record, from
 // Stella's list where that has it, which is then known.
 void Judge(Image& Rom, size_t Place, Judging& By) {
@@ -138,8 +148,8 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     return;
   }
   Known_Records& Known = By.Known;
-  if (Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0 ||
-      Known.Image_Fields.count(Image_Field_Key(Rom.Name)) != 0) {
+  if (Known.Images_Of_Records.count(Rom.Name) != 0 ||
+      Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
