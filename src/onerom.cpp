@@ -9,24 +9,13 @@
 #include "ending.h"
 #include "fatal.h"
 #include "fields.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
 #include "vcsfile.h"
 
 namespace {
-
-// A base name must leave room for ".BIN" in the record's name fields, where the
-// defaults put it.
-constexpr size_t Max_Base_Name = sizeof(ConfigDataStruct::Cart_Name) - 1 - 4;
-
-// Whether a ROM name may hold a dot of its own where it looks like one before
-// an extension: what follows its last dot is no extension of one to four
-// letters or digits, as a ROM image's is.
-bool Dot_In_Name(std::string_view Name) {
-  // What Base_Name takes off is letters and digits, a ROM image's being a few.
-  return Without_Trailing_Spaces(Extension(Name)).size() > 1 + 4;
-}
 
 // Names on standard error the type read from the image that Image_Field names,
 // where it is in the current folder; for a ROM the database has no record of.
@@ -63,10 +52,6 @@ int Make_One_Property_File(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
   Format_Filename(BinFilename);
-  if (BinFilename.size() > Max_Base_Name) {
-    Fatal("\nThe filename must not be longer than %d characters.\n",
-          static_cast<int>(Max_Base_Name));
-  }
   // An .a26 image is found, and defaulted, by the name as typed.
   const std::string_view Typed_Image = Has_Extension(Typed, ".a26")
                                            ? Without_Trailing_Spaces(Typed)
@@ -103,6 +88,9 @@ int Make_One_Property_File(const char* Typed) {
       }
       Tell_Image_Type(ConfigData.Cart_Image);
       break;
+    case Lookup::Name_Too_Long:
+      Fatal("\nThe filename must not be longer than %d characters.\n",
+            static_cast<int>(Max_Base_Name));
     case Lookup::No_Database:
       End_On_Missing_Database(Database_Name);
     case Lookup::Problem:

@@ -4,12 +4,12 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ending.h"
 #include "fatal.h"
 #include "judges.h"
+#include "names.h"
 #include "platform.h"
 #include "vcsfile.h"
 #include "written.h"
@@ -137,21 +137,15 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
                        Done);
 }
 
-// The images of the current folder: the keys of the names of its files, as the
-// file system compares names. Ends the run where the folder cannot be listed.
-std::unordered_set<std::string> Images_Here() {
+// The entries of the current folder, for the images of the records. Ends the
+// run where the folder cannot be listed.
+std::vector<Folder_Entry> Images_Here() {
   std::vector<Folder_Entry> Entries;
   if (!Folder_Entries(Entries)) {
     std::fputs("romforge: the current folder cannot be listed\n", stderr);
     Exit_Program(1);
   }
-  std::unordered_set<std::string> Keys;
-  for (const Folder_Entry& Entry : Entries) {
-    if (Entry.Regular && Entry.Spelled) {
-      Keys.insert(File_Name_Key(Entry.Name));
-    }
-  }
-  return Keys;
+  return Entries;
 }
 
 // Tells on standard error why the record of Problem is passed over, as the
@@ -210,14 +204,12 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
   ConfigDataStruct Old_Record;
   bool Romforge_Text = true;
   for (size_t Index = 0; Index < Field_Count; ++Index) {
-    std::string_view Value = Old_Values[Index];
-    Romforge_Text = Times[Index] == 1 && Fits(Index, Value) &&
-                    Value.find('\0') == std::string_view::npos;
+    const std::string_view Value = Old_Values[Index];
+    Romforge_Text = Times[Index] == 1 && Value.find('\0') == std::string_view::npos &&
+                    Put_Field(Old_Record, Index, Value);
     if (!Romforge_Text) {
       break;
     }
-    Value.copy(Field_Text(Old_Record, Index), Value.size());
-    Field_Text(Old_Record, Index)[Value.size()] = '\0';
   }
   // A space that is all the change shows only between quotes.
   auto Shown_Value = [](std::string_view Value) {
@@ -271,7 +263,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (!Open_Database(romforge_cfg)) {
       End_On_Missing_Database(romforge_cfg.Name);
     }
-    const std::unordered_set<std::string> Images = Images_Here();
+    const Folder_Images Images(Images_Here());
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
     const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
@@ -297,13 +289,13 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
         continue;
       }
       ++Records;
-      if (Images.count(File_Name_Key(ConfigData.Cart_Image)) == 0) {
+      if (Images.Find(ConfigData.Cart_Image) == nullptr) {
         ++Without_Image;
         continue;
       }
       const unsigned long Record_Line = Walk.Record_Line();
       const std::string BinFileName(Base_Name(ConfigData.Cart_Image));
-      VcsFilename = BinFileName + ".VCS";
+      VcsFilename = Property_File_Name(BinFileName);
       unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
       if (First_Line != Record_Line) {
         // Written over, one record's file would become another's in silence.

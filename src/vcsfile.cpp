@@ -7,6 +7,7 @@
 
 #include "ending.h"
 #include "fatal.h"
+#include "names.h"
 #include "platform.h"
 #include "version.h"
 #include "written.h"
@@ -133,7 +134,7 @@ void Write_Failed(Write_Result Result, const std::string& VcsFilename) {
 
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData,
                    bool Name_At_Question) {
-  const std::string VcsFilename = BinFilename + ".VCS";
+  const std::string VcsFilename = Property_File_Name(BinFilename);
   Dos_Text Text;
   VCS_File_Text(ConfigData, Text);
   Write_Result Result = Write_New_File(VcsFilename.c_str(), Text.Bytes());
