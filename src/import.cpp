@@ -13,8 +13,8 @@
 #include "names.h"
 #include "platform.h"
 #include "report.h"
-#include "stellalist.h"
 #include "stellafile.h"
+#include "stellalist.h"
 #include "stellarecord.h"
 #include "written.h"
 
