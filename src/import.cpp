@@ -9,7 +9,6 @@
 
 #include "cartdb.h"
 #include "ending.h"
-#include "fatal.h"
 #include "platform.h"
 #include "report.h"
 #include "stellalist.h"
@@ -53,7 +52,10 @@ class Told_Lines {
 
 int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   At.Set(File, "read", File);
-  const Closed_At_End List_File{Open_Stella_File(File)};
+  const Opened_List List_File(File);
+  if (List_File.File == nullptr) {
+    return End_On_Unread_List(File, List_File.Failure);
+  }
   const std::string Name = Shown_Text(File);
   const std::string_view Eol = Native_Line_End();
   // Each record is printed as it is read: a list of any length takes no more
@@ -103,7 +105,7 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   Said.Write_Out();
   Out.Write_Out();
   if (Reader.Read_Failed()) {
-    End_On_Read_Error(File);
+    return End_On_Read_Error(stderr, File);
   }
   return Clean ? 0 : 1;
 }
@@ -111,7 +113,8 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
 }  // namespace
 
 int Import_Stella_List(const char* File) {
-  Fatal_To_Standard_Error();
+  // Standard output is records, to be appended to the database: what ends the
+  // run goes to standard error.
   Progress At;
   // Records go out whole, a piece of the list at a time: where memory runs
   // out, those made so far go out too, and no record is cut.
@@ -122,6 +125,6 @@ int Import_Stella_List(const char* File) {
   } catch (const std::bad_alloc&) {
     Out.Write_Out();
     Said.Write_Out();
-    End_Without_Memory(At);
+    return End_Without_Memory(stderr, At);
   }
 }

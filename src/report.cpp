@@ -261,6 +261,35 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
   Report.Write_Out();
 }
 
+void Tell_Write_Notes(std::string_view Name, const Write_Notes& Notes) {
+  if (!Notes.Attributes_Kept && Notes.Left_Behind.empty()) {
+    return;
+  }
+  Report_Text Said(stderr);
+  if (Notes.Attributes_Kept) {
+    if (Notes.Attribute.empty()) {
+      Said.Add("romforge: the extended attributes of '");
+      Append(Said, Shown{Name});
+      Said.Add("' could not be read (");
+    } else {
+      Said.Add("romforge: the extended attribute ");
+      Append(Said, Shown{Notes.Attribute});
+      Said.Add(" of '");
+      Append(Said, Shown{Name});
+      Said.Add("' could not be copied (");
+    }
+    Said.Add(std::strerror(Notes.Error));
+    Said.Add("), so it is kept as it was\n");
+  }
+  if (!Notes.Left_Behind.empty()) {
+    Said.Add("romforge: '");
+    Append(Said, Shown{Notes.Left_Behind});
+    Said.Add(
+        "' is left behind incomplete: the folder does not let romforge remove it\n");
+  }
+  Said.Write_Out();
+}
+
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
   std::fflush(stdout);
   Report_Text Report(stderr);

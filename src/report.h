@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fields.h"
+#include "platform.h"
 
 // Lines of a report as they are built: written out a large piece at a time, as
 // a large database can have a problem on every record.
@@ -185,6 +186,10 @@ void Tell_Problem(std::string_view Name, const Record_Problem& Problem);
 // not be written, and Why.
 void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why);
+
+// Tells on standard error what the safe write noted of the property file Name:
+// why it was kept, a file left behind.
+void Tell_Write_Notes(std::string_view Name, const Write_Notes& Notes);
 
 // Tells on standard error that the record at Line is left out, as the record
 // at First_Line writes the same property file.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ending.h"
-#include "fatal.h"
 #include "platform.h"
 #include "vcsfile.h"
 #include "written.h"
@@ -44,9 +43,9 @@ bool Value_In(std::string_view Text, std::string_view Key, std::string_view& Val
 }
 
 // Does with the property file Name, whose text is Text, what a rerun does;
-// Old gets the old text where it is read.
+// Old gets the old text where it is read, and Notes what the write noted.
 Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun How,
-                         std::string& Old) {
+                         std::string& Old, Write_Notes& Notes) {
   const char* File = Name.c_str();
   Done_With_File Done;
   if (Is_Device_Name(File)) {
@@ -91,8 +90,9 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   if (How == Rerun::Dry_Run) {
     return Done;
   }
-  Write_Result Result = Done.Done == Outcome::Created ? Write_New_File(File, Text)
-                                                      : Replace_File(File, Text);
+  Write_Result Result = Done.Done == Outcome::Created
+                            ? Write_New_File(File, Text, Notes)
+                            : Replace_File(File, Text, Notes);
   switch (Result) {
     case Write_Result::Written:
       return Done;
@@ -107,21 +107,20 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   return {Outcome::Not_Written, "it could not be written whole", false};
 }
 
-// The images of the current folder: the keys of the names of its files, as the
-// file system compares names. Ends the run where the folder cannot be listed.
-std::unordered_set<std::string> Images_Here() {
+// The images of the current folder into Keys: the keys of the names of its
+// files, as the file system compares names. False where the folder cannot be
+// listed.
+bool Images_Here(std::unordered_set<std::string>& Keys) {
   std::vector<Folder_Entry> Entries;
   if (!Folder_Entries(Entries)) {
-    std::fputs("romforge: the current folder cannot be listed\n", stderr);
-    Exit_Program(1);
+    return false;
   }
-  std::unordered_set<std::string> Keys;
   for (const Folder_Entry& Entry : Entries) {
     if (Entry.Regular && Entry.Spelled) {
       Keys.insert(File_Name_Key(Entry.Name));
     }
   }
-  return Keys;
+  return true;
 }
 
 // The summary's count of the records without their image.
@@ -193,11 +192,18 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   Cart_Database romforge_cfg;
   std::string VcsFilename;  // the file at hand, for a lack of memory
+  Progress At;
+  At.Line = &romforge_cfg.Line_Number;
+  At.File = &VcsFilename;
   try {
     if (!Open_Database(romforge_cfg)) {
-      End_On_Missing_Database(romforge_cfg.Name);
+      return End_On_Missing_Database(stdout, romforge_cfg.Name);
     }
-    const std::unordered_set<std::string> Images = Images_Here();
+    std::unordered_set<std::string> Images;
+    if (!Images_Here(Images)) {
+      std::fputs("romforge: the current folder cannot be listed\n", stderr);
+      return 1;
+    }
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
     unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
@@ -214,7 +220,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       if (Got == Record_Walk::Problem) {
         // What cannot be read on ends the run; a record's problem passes it over.
         if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
-          End_On_Problem(romforge_cfg.Name, Problem);
+          return End_On_Problem(stdout, romforge_cfg.Name, Problem);
         }
         Tell_Problem(romforge_cfg.Name, Problem);
         ++Passed_Over;
@@ -237,7 +243,8 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       }
       Dos_Text Text;
       VCS_File_Text(ConfigData, Text);
-      Done_With_File Done = Rerun_One(VcsFilename, Text.Bytes(), How, Old);
+      Write_Notes Notes;
+      Done_With_File Done = Rerun_One(VcsFilename, Text.Bytes(), How, Old, Notes);
       ++Count[static_cast<int>(Done.Done)];
       static const char* const Done_Texts[2][static_cast<int>(Outcome::Count)] = {
           {"was created", "was replaced", "", "", "could not be written"},
@@ -255,6 +262,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       }
       if (Done.Done == Outcome::Not_Written) {
         Tell_Not_Written(romforge_cfg.Name, Record_Line, VcsFilename, Done.Why);
+        Tell_Write_Notes(VcsFilename, Notes);
       }
     }
     unsigned long Created = Count[static_cast<int>(Outcome::Created)];
@@ -288,6 +296,6 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     std::printf(Dry ? "; nothing was written.\n" : ".\n");
     return Not_Written + Left_Out + Passed_Over > 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
-    End_Out_Of_Memory(romforge_cfg.Name, romforge_cfg.Line_Number, VcsFilename);
+    return End_Without_Memory(stdout, At);
   }
 }

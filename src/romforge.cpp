@@ -9,8 +9,6 @@
 
 #include "cartdb.h"
 #include "dbcheck.h"
-#include "ending.h"
-#include "fatal.h"
 #include "import.h"
 #include "onerom.h"
 #include "rerun.h"
@@ -30,8 +28,7 @@ int Run_One_ROM(const char* Name) {
 
 int Run_Batch(const char*) {
   ConfigDataStruct ConfigData;
-  Make_All_VCS_Files(ConfigData);
-  return 0;
+  return Make_All_VCS_Files(ConfigData);
 }
 
 int Run_Check(const char* File) {
@@ -242,9 +239,9 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
   return Nearest;
 }
 
-// An option that romforge does not know, or that is given more, ends the run
-// before anything is read or written.
-void Refuse_Option(int argc, const char* const* argv) {
+// Whether the option is one that romforge does not know, or that is given more:
+// told, it ends the run before anything is read or written.
+bool Refuse_Option(int argc, const char* const* argv) {
   std::string_view Argument = argv[1];
   if (Find_Mode(Argument) == nullptr) {
     std::fprintf(stderr, "romforge: unknown option '%s'\n",
@@ -258,10 +255,10 @@ void Refuse_Option(int argc, const char* const* argv) {
     std::fprintf(stderr, "romforge: %s takes no argument\n",
                  Shown_Text(Option_Name(Argument)).c_str());
   } else {
-    return;
+    return false;
   }
   std::fputs("Try 'romforge --help'.\n", stderr);
-  Exit_Program(1);
+  return true;
 }
 
 }  // namespace
@@ -316,8 +313,8 @@ void Print_Modern_Help() {
 }
 
 int Romforge_Main(int argc, const char* const* argv) {
-  if (argc >= 2 && Is_Option(argv[1])) {
-    Refuse_Option(argc, argv);
+  if (argc >= 2 && Is_Option(argv[1]) && Refuse_Option(argc, argv)) {
+    return 1;
   }
   if (argc != 2) {
     Print_Help();

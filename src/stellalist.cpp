@@ -6,15 +6,16 @@
 #include "platform.h"
 #include "report.h"
 
-std::FILE* Open_Stella_File(const char* Name) {
-  std::FILE* File = std::fopen(Name, "rb");
+Opened_List::Opened_List(const char* Name) : File(std::fopen(Name, "rb")) {
   if (File == nullptr) {
-    if (errno == ENOENT && !Is_Directory(Name)) {
-      End_On_Missing_Database(Name);
-    }
-    End_On_Read_Error(Name);
+    Failure = errno == ENOENT && !Is_Directory(Name) ? List_Read::Missing
+                                                     : List_Read::Unreadable;
   }
-  return File;
+}
+
+int End_On_Unread_List(const char* Name, List_Read Why) {
+  return Why == List_Read::Missing ? End_On_Missing_Database(stderr, Name)
+                                   : End_On_Read_Error(stderr, Name);
 }
 
 namespace {
@@ -35,17 +36,20 @@ bool Tell_List_Problems(const Stella_Lookup& Lookup) {
 
 }  // namespace
 
-bool Read_List(const char* File, Stella_Lookup& Lookup) {
+List_Read Read_List(const char* File, Stella_Lookup& Lookup) {
   Lookup.Name = File;
-  const Closed_At_End List_File{Open_Stella_File(File)};
+  const Opened_List List_File(File);
+  if (List_File.File == nullptr) {
+    return List_File.Failure;
+  }
   Stella_Reader Reader(List_File.File);
   Lookup.List = Read_Stella_List(Reader);
   if (Reader.Read_Failed()) {
-    End_On_Read_Error(File);
+    return List_Read::Unreadable;
   }
   for (size_t Index = 0; Index < Lookup.List.Records.size(); ++Index) {
     Lookup.By_Md5[Upper_Cased(Lookup.List.Records[Index].Value(Stella_Key::Md5))] =
         Index;
   }
-  return Tell_List_Problems(Lookup);
+  return Tell_List_Problems(Lookup) ? List_Read::Clean : List_Read::With_Problems;
 }

@@ -630,32 +630,52 @@ def test_replacement_keeps_the_old_files_access_control_list_not_the_folders():
 def test_attribute_that_cannot_be_copied_keeps_the_old_file():
     """Replacing a file of its own with an attribute only the superuser may set
     (security.*), a user's run cannot give the new file all the old one has: the
-    old file is kept, no temporary file stays, and standard error says why."""
+    old file is kept, no temporary file stays, and standard error says why. A
+    name with an escape sequence is quoted wherever it is told, and with
+    standard error on standard output the reason stands right after the
+    message of its file, before a rerun's summary."""
     if not IS_ROOT:
         raise Skipped("needs the superuser to give the file such an attribute")
-    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
-    path = os.path.join(scratch, "GAME.VCS")
-    binary, become = as_nobody()
-    try:
-        os.chmod(scratch, 0o777)
-        os.chown(path, NOBODY, NOBODY)
+    red, shown = "\x1b[31mRED", b'"\\x1B[31mRED.VCS"'
+
+    def why(name):
+        return (b"romforge: the extended attribute security.romforge of '" + name +
+                b"' could not be copied (Operation not permitted), so it is kept as it was\n")
+
+    for name, args, out, err in (
+            ("GAME", ["GAME"], ASK + b"Could not write file 'GAME.VCS'.", why(b"GAME.VCS")),
+            (red, ["-a"], b"romforge: " + shown + b" exists\n" + ASK +
+             b"Could not write file '" + shown + b"'.\n" + why(shown), None),
+            (red, ["--update"], b"\nVCS file '" + shown + b"' could not be written: it "
+             b"could not be written whole.\nROMFORGE.CFG:1: error: the property file " +
+             shown + b" could not be written: it could not be written whole\n" + why(shown) +
+             b"\nVCS files: 0 created, 0 replaced, 0 unchanged, 1 could not be written.\n",
+             None)):
+        files = {"ROMFORGE.CFG": GAME_DB if name == "GAME" else db(red + ".BIN;Red;", SECOND),
+                 name + ".BIN": b"", name + ".VCS": OLD}
+        scratch = lay(files)
+        path = os.path.join(scratch, name + ".VCS")
+        binary, become = as_nobody()
         try:
-            os.setxattr(path, "security.romforge", b"kept")
-        except OSError as error:
-            raise Skipped(f"no security attributes here: {error}")
-        run = subprocess.run([binary, "GAME"], cwd=scratch, input=b"Y",
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             preexec_fn=become, timeout=30)
-        check("standard output", run.stdout, ASK + b"Could not write file 'GAME.VCS'.")
-        check("standard error", run.stderr,
-              b"romforge: the extended attribute security.romforge of 'GAME.VCS' could "
-              b"not be copied (Operation not permitted), so it is kept as it was\n")
-        check("exit status", run.returncode, 1)
-        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
-        check("the attribute", os.getxattr(path, "security.romforge"), b"kept")
-    finally:
-        remove(scratch)
-        remove(os.path.dirname(binary))
+            os.chmod(scratch, 0o777)
+            os.chown(path, NOBODY, NOBODY)
+            try:
+                os.setxattr(path, "security.romforge", b"kept")
+            except OSError as error:
+                raise Skipped(f"no security attributes here: {error}")
+            run = subprocess.run([binary, *args], cwd=scratch, input=b"Y",
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE if err else subprocess.STDOUT,
+                                 preexec_fn=become, timeout=30)
+            check(f"{args}: standard output", run.stdout, out)
+            if err:
+                check(f"{args}: standard error", run.stderr, err)
+            check(f"{args}: exit status", run.returncode, 1)
+            check(f"{args}: files", listing(scratch), files)
+            check(f"{args}: the attribute", os.getxattr(path, "security.romforge"), b"kept")
+        finally:
+            remove(scratch)
+            remove(os.path.dirname(binary))
 
 
 def test_link_is_replaced_not_its_target():
