@@ -11,7 +11,7 @@
 
 class Check_Report {
  public:
-  explicit Check_Report(const char* Name) : Name(Shown_Text(Name)) {}
+  explicit Check_Report(const char* Name) : Name(Name) {}
 
   // Adds the line "NAME:LINE:COLUMN: error: TEXT" (no column when Column is 0),
   // its text made of Pieces.
@@ -48,7 +48,7 @@ class Check_Report {
   bool Has_Errors() const { return Errors > 0; }
 
  private:
-  const std::string Name;  // as it is shown
+  const std::string_view Name;
   Report_Text Text{stdout};
   unsigned long Errors = 0;
   unsigned long Warnings = 0;

@@ -17,19 +17,6 @@
 
 namespace {
 
-// Adds the line "NAME:LINE: TEXT" about line Line of the list Name, its text
-// made of Pieces.
-template <typename... Piece>
-void Add_List_Line(Report_Text& Said, std::string_view Name, unsigned long Line,
-                   const Piece&... Pieces) {
-  Append(Said, Name);
-  Said.Add(':');
-  Append(Said, static_cast<unsigned long long>(Line));
-  Said.Add(": ");
-  (Append(Said, Pieces), ...);
-  Said.Add('\n');
-}
-
 // Standard error's lines of a run, made only where there is one to tell: most
 // runs tell none, and a report's room is a large piece of memory to take.
 class Told_Lines {
@@ -56,7 +43,6 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   if (List_File.File == nullptr) {
     return End_On_Unread_List(File, List_File.Failure);
   }
-  const std::string Name = Shown_Text(File);
   const std::string_view Eol = Native_Line_End();
   // Each record is printed as it is read: a list of any length takes no more
   // memory than its bytes and the names of its property files.
@@ -75,7 +61,7 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
       break;
     }
     if (Got == Stella_Reader::Problem) {
-      Add_Report_Line(Said.Lines(), Name, Problem.Line, 0, "error",
+      Add_Report_Line(Said.Lines(), File, Problem.Line, 0, "error",
                       Stella_Problem_Words(Problem.What));
       Clean = false;
       continue;
@@ -85,18 +71,18 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
     Image_Name.assign(Stella.Value(Stella_Key::Name)).append(".bin");
     From_Stella_Record(Stella, Image_Name, Made);
     if (!Made.Why.empty()) {
-      Add_List_Line(Said.Lines(), Name, Line, Made.Refused_Key, " ",
-                    Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
+      Add_Report_Line(Said.Lines(), File, Line, 0, "", Made.Refused_Key, " ",
+                      Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
       continue;
     }
     // A record is known by its place: two may share a line.
     const std::string_view Base = Base_Name(Image_Name);
     const unsigned long First = Property_Files.First_Writer(Base, Lines.size() + 1);
     if (First != Lines.size() + 1) {
-      Add_List_Line(Said.Lines(), Name, Line, Quoted{Image_Name},
-                    " would write the property file ",
-                    Quoted{std::string(Base) + ".VCS"}, " of the record at line ",
-                    static_cast<unsigned long long>(Lines[First - 1]), ": no record");
+      Add_Report_Line(Said.Lines(), File, Line, 0, "", Quoted{Image_Name},
+                      " would write the property file ",
+                      Quoted{std::string(Base) + ".VCS"}, " of the record at line ",
+                      static_cast<unsigned long long>(Lines[First - 1]), ": no record");
       continue;
     }
     Lines.push_back(Line);

@@ -114,6 +114,22 @@ std::string Quoted_Text(std::string_view Value) {
   return Text;
 }
 
+void Add_Line_Start(Report_Text& Report, std::string_view Name, unsigned long Line,
+                    size_t Column, std::string_view Kind) {
+  Append(Report, Shown{Name});
+  Report.Add(':');
+  Append(Report, Line);
+  if (Column != 0) {
+    Report.Add(':');
+    Append(Report, Column);
+  }
+  Report.Add(": ");
+  if (!Kind.empty()) {
+    Report.Add(Kind);
+    Report.Add(": ");
+  }
+}
+
 void Append(Report_Text& Report, const Too_Long& Value) {
   const Field_Facts& Field = Fields[Value.Index];
   Append(Report, Field.Key);
@@ -190,14 +206,7 @@ void Append_Out_Of_Step(Report_Text& Report, const Record_Problem& Problem) {
 
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column) {
-  Append(Report, Name);
-  Report.Add(':');
-  Append(Report, Problem.Line);
-  if (Column && Problem.Column != 0) {
-    Report.Add(':');
-    Append(Report, Problem.Column);
-  }
-  Report.Add(": error: ");
+  Add_Line_Start(Report, Name, Problem.Line, Column ? Problem.Column : 0, "error");
   switch (Problem.Kind) {
     case Missing_Field:
       Append(Report, Fields[Problem.Field].Key);
@@ -214,7 +223,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
       break;
     case No_Second_Line:
       Report.Add(No_Second_Line_Words);
-      Append(Report, Name);
+      Append(Report, Shown{Name});
       if (Problem.Commented_Line != 0) {
         Report.Add(": line ");
         Append(Report, Problem.Commented_Line);
@@ -229,7 +238,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
         Report.Add(
             "this line is too long for the memory available; the rest is not checked");
       } else {
-        Append(Report, Name);
+        Append(Report, Shown{Name});
         Report.Add(" could not be read from here on");
       }
       break;
@@ -246,9 +255,8 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
                     std::string_view Property_File) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the record at line ",
-                  First_Line, Same_File_Words, Quoted{Property_File},
-                  ": it is not written over");
+  Add_Report_Line(Report, Name, Line, 0, "error", "the record at line ", First_Line,
+                  Same_File_Words, Quoted{Property_File}, ": it is not written over");
   Report.Write_Out();
 }
 
@@ -256,7 +264,7 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
+  Add_Report_Line(Report, Name, Line, 0, "error", "the property file ",
                   Quoted{Property_File}, " could not be written: ", Why);
   Report.Write_Out();
 }
@@ -293,6 +301,6 @@ void Tell_Write_Notes(std::string_view Name, const Write_Notes& Notes) {
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Problem(Report, Shown_Text(Name), Problem, false);
+  Add_Problem(Report, Name, Problem, false);
   Report.Write_Out();
 }

@@ -84,22 +84,19 @@ struct Too_Long {
 };
 void Append(Report_Text& Report, const Too_Long& Value);
 
-// Adds the line about line Line of the database Name, as it is shown (Shown_Text),
-// at Column (0 for one about the whole line or record), of Kind ("error",
-// "warning"), its text made of Pieces.
+// Adds the start of every report line, about line Line of the file Name, as
+// Shown shows it: "NAME:LINE: KIND: ", with ":COLUMN" after the line where
+// Column is not 0 (0 for one about the whole line or record), and no kind
+// where Kind is empty.
+void Add_Line_Start(Report_Text& Report, std::string_view Name, unsigned long Line,
+                    size_t Column, std::string_view Kind);
+
+// Adds the line about line Line of the file Name, at Column, of Kind ("error",
+// "warning"), as Add_Line_Start begins it, its text made of Pieces.
 template <typename... Piece>
 void Add_Report_Line(Report_Text& Report, std::string_view Name, unsigned long Line,
                      size_t Column, std::string_view Kind, const Piece&... Pieces) {
-  Append(Report, Name);
-  Report.Add(':');
-  Append(Report, Line);
-  if (Column != 0) {
-    Report.Add(':');
-    Append(Report, Column);
-  }
-  Report.Add(": ");
-  Append(Report, Kind);
-  Report.Add(": ");
+  Add_Line_Start(Report, Name, Line, Column, Kind);
   (Append(Report, Pieces), ...);
   Report.Add('\n');
 }
@@ -173,8 +170,8 @@ inline Record_Problem Field_Problem(Problem_Kind Kind, unsigned long Line,
   return Problem;
 }
 
-// Adds the report line that tells Problem of the database Name, as it is shown
-// (Shown_Text); without its column where Column is false.
+// Adds the report line that tells Problem of the database Name; without its
+// column where Column is false.
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column);
 

@@ -24,10 +24,9 @@ namespace {
 // there is one.
 bool Tell_List_Problems(const Stella_Lookup& Lookup) {
   std::fflush(stdout);
-  const std::string Name = Shown_Text(Lookup.Name);
   Report_Text Said(stderr);
   for (const Stella_Problem& Problem : Lookup.List.Problems) {
-    Add_Report_Line(Said, Name, Problem.Line, 0, "error",
+    Add_Report_Line(Said, Lookup.Name, Problem.Line, 0, "error",
                     Stella_Problem_Words(Problem.What));
   }
   Said.Write_Out();
