@@ -131,6 +131,9 @@ int Check_Database(const char* Name) {
   Progress At;
   At.Set(Name, "check", Name, &romforge_cfg.Line_Number);
   unsigned long Records = 0;
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, At);
+  }
   try {
     if (!Open_Database(romforge_cfg)) {
       return End_On_Missing_Database(stdout, Name);

@@ -1,6 +1,8 @@
 #include "ending.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "report.h"
@@ -91,6 +93,8 @@ int End_Without_Memory(std::FILE* To, const Progress& At) {
   std::fflush(stdout);
   Report_Text Said(stderr);
   Said.Add("romforge: not enough memory");
+  // Before its first line a file is named without one.
+  const bool At_Line = At.Line != nullptr && *At.Line != 0;
   if (At.At_Image) {
     Said.Add(" to scan the image ");
     Append(Said, Quoted{At.Image});
@@ -98,13 +102,13 @@ int End_Without_Memory(std::FILE* To, const Progress& At) {
     Said.Add(" to ");
     Said.Add(At.Verb);
     Said.Add(' ');
-    if (At.Line != nullptr) {
+    if (At_Line) {
       Said.Add("line ");
       Append(Said, static_cast<unsigned long long>(*At.Line));
       Said.Add(" of ");
     }
     Append(Said, Shown{At.What});
-  } else if (At.Line != nullptr && *At.Line != 0) {
+  } else if (At_Line) {
     Said.Add(" at line ");
     Append(Said, static_cast<unsigned long long>(*At.Line));
     Said.Add(" of ");
@@ -116,5 +120,28 @@ int End_Without_Memory(std::FILE* To, const Progress& At) {
   }
   Said.Add('\n');
   Said.Write_Out();
-  return End_On_Read_Error(To, At.Input);
+  return At.Input != nullptr ? End_On_Read_Error(To, At.Input) : 1;
+}
+
+namespace {
+
+// The memory held back, and the handler that gives it back and fails the
+// allocation at hand: with it free, the failure can be thrown and told.
+constexpr size_t Held_Size = 16 * 1024;
+void* Held_Memory = nullptr;
+
+void Give_Back_Held_Memory() {
+  std::free(Held_Memory);
+  Held_Memory = nullptr;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+bool Hold_Memory_For_The_End() {
+  if (Held_Memory == nullptr) {
+    Held_Memory = std::malloc(Held_Size);
+    std::set_new_handler(Held_Memory != nullptr ? Give_Back_Held_Memory : nullptr);
+  }
+  return Held_Memory != nullptr;
 }

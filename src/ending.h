@@ -37,9 +37,10 @@
 // What a run is at, for the message that ends it where memory runs out. It
 // outlives what the run was reading: it holds its own copy of the image's name.
 struct Progress {
-  const char* Input = Database_Name;  // what the mode reads, as its read error names it
-  const char* Verb = nullptr;         // "scan", "check" ...; none for a run that writes
-  const char* What = Database_Name;   // a file or the folder
+  // What the mode reads, as its read error names it; nullptr for nothing.
+  const char* Input = Database_Name;
+  const char* Verb = nullptr;        // "scan", "check" ...; none for a run that writes
+  const char* What = Database_Name;  // a file or the folder
   const unsigned long* Line = nullptr;  // the line of What at hand, where it has lines
   unsigned long Record_Line = 0;        // a line that Line may point to
   const std::string* File = nullptr;    // the property file at hand, where one is
@@ -60,8 +61,17 @@ struct Progress {
 };
 
 // Ends a run that could not go on for want of memory: standard error says what
-// it was at, then To the read error of what it reads. Every mode ends so, and
-// nothing here takes memory of its own.
+// it was at (the line it was at, where it reads lines and has read one), then
+// To the read error of what it reads, where it reads anything (At.Input). Every
+// mode ends so, and nothing here takes memory of its own.
 [[nodiscard]] int End_Without_Memory(std::FILE* To, const Progress& At);
+
+// Holds back a little memory for the end of a run that runs out of it, given
+// back where an allocation fails so that the failure can be told: where the run
+// started short of memory, the system may have no room of its own for that.
+// False where even that little is not there: a mode that needs memory then
+// ends at once without memory, before it takes any. Called first thing, and
+// by each mode's top.
+bool Hold_Memory_For_The_End();
 
 #endif  // ROMFORGE_ENDING_H_

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,28 +16,7 @@
 
 namespace {
 
-// Standard error's lines of a run, made only where there is one to tell: most
-// runs tell none, and a report's room is a large piece of memory to take.
-class Told_Lines {
- public:
-  Report_Text& Lines() {
-    if (!Made) {
-      Made.emplace(stderr);
-    }
-    return *Made;
-  }
-  void Write_Out() {
-    if (Made) {
-      Made->Write_Out();
-    }
-  }
-
- private:
-  std::optional<Report_Text> Made;
-};
-
-int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
-  At.Set(File, "read", File);
+int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) {
   const Opened_List List_File(File);
   if (List_File.File == nullptr) {
     return End_On_Unread_List(File, List_File.Failure);
@@ -56,12 +34,13 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   bool Clean = true;
   At.Set(File, "import", File, &At.Record_Line);
   for (;;) {
+    At.Record_Line = Reader.Line_Reached();  // where the next record is looked for
     const Stella_Reader::Result Got = Reader.Next(Stella, Problem);
     if (Got == Stella_Reader::End) {
       break;
     }
     if (Got == Stella_Reader::Problem) {
-      Add_Report_Line(Said.Lines(), File, Problem.Line, 0, "error",
+      Add_Report_Line(Said, File, Problem.Line, 0, "error",
                       Stella_Problem_Words(Problem.What));
       Clean = false;
       continue;
@@ -71,7 +50,7 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
     Image_Name.assign(Stella.Value(Stella_Key::Name)).append(".bin");
     From_Stella_Record(Stella, Image_Name, Made);
     if (!Made.Why.empty()) {
-      Add_Report_Line(Said.Lines(), File, Line, 0, "", Made.Refused_Key, " ",
+      Add_Report_Line(Said, File, Line, 0, "", Made.Refused_Key, " ",
                       Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
       continue;
     }
@@ -79,7 +58,7 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
     const std::string_view Base = Base_Name(Image_Name);
     const unsigned long First = Property_Files.First_Writer(Base, Lines.size() + 1);
     if (First != Lines.size() + 1) {
-      Add_Report_Line(Said.Lines(), File, Line, 0, "", Quoted{Image_Name},
+      Add_Report_Line(Said, File, Line, 0, "", Quoted{Image_Name},
                       " would write the property file ",
                       Quoted{std::string(Base) + ".VCS"}, " of the record at line ",
                       static_cast<unsigned long long>(Lines[First - 1]), ": no record");
@@ -102,10 +81,14 @@ int Import_Stella_List(const char* File) {
   // Standard output is records, to be appended to the database: what ends the
   // run goes to standard error.
   Progress At;
+  At.Set(File, "read", File);
   // Records go out whole, a piece of the list at a time: where memory runs
   // out, those made so far go out too, and no record is cut.
   Report_Text Out(stdout);
-  Told_Lines Said;
+  Report_Text Said(stderr);  // most runs tell nothing, and take no room for it
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stderr, At);
+  }
   try {
     return Import(File, Out, Said, At);
   } catch (const std::bad_alloc&) {

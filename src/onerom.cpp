@@ -126,6 +126,9 @@ int Make_One(const char* Typed) {
 }  // namespace
 
 int Make_One_Property_File(const char* Typed) {
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, Progress());
+  }
   try {
     return Make_One(Typed);
   } catch (const std::bad_alloc&) {

@@ -50,7 +50,8 @@ struct Folder_Entry {
 };
 
 // Lists the entries of the current folder but . and .., in no particular
-// order, into Entries; false when the folder cannot be listed.
+// order, into Entries; false when the folder cannot be listed, std::bad_alloc
+// where memory runs out, as of any allocation.
 bool Folder_Entries(std::vector<Folder_Entry>& Entries);
 
 // The line end of the text files this system's own tools write: LF, or CR LF

@@ -3,9 +3,19 @@
 #include <charconv>
 #include <cstring>
 
+namespace {
+constexpr size_t Report_Room = 64 * 1024;
+}  // namespace
+
 void Report_Text::Add_Past_Room(std::string_view Text) {
+  if (Buffer == nullptr) {
+    // Not taken by new, whose failure would end the report of a lack of
+    // memory itself.
+    Buffer = static_cast<char*>(std::malloc(Report_Room));
+    Room = Buffer != nullptr ? Report_Room : 0;
+  }
   Write_Out();
-  if (Text.size() > sizeof Buffer) {
+  if (Text.size() > Room || Buffer == nullptr) {
     std::fwrite(Text.data(), 1, Text.size(), To);
     return;
   }
@@ -14,7 +24,9 @@ void Report_Text::Add_Past_Room(std::string_view Text) {
 }
 
 void Report_Text::Write_Out() {
-  std::fwrite(Buffer, 1, Used, To);
+  if (Used > 0) {
+    std::fwrite(Buffer, 1, Used, To);
+  }
   Used = 0;
 }
 

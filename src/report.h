@@ -6,6 +6,7 @@
 #define ROMFORGE_REPORT_H_
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,15 +15,18 @@
 #include "platform.h"
 
 // Lines of a report as they are built: written out a large piece at a time, as
-// a large database can have a problem on every record.
+// a large database can have a problem on every record. Its room is taken at
+// its first text, as most reports are empty; where none is to be had, as when
+// the report tells that memory ran out, each text is written out at once.
 class Report_Text {
  public:
   explicit Report_Text(std::FILE* To) : To(To) {}
   Report_Text(const Report_Text&) = delete;
   Report_Text& operator=(const Report_Text&) = delete;
+  ~Report_Text() { std::free(Buffer); }
 
   void Add(std::string_view Text) {
-    if (Text.size() > sizeof Buffer - Used) {
+    if (Text.size() > Room - Used || Room == 0) {
       Add_Past_Room(Text);
       return;
     }
@@ -30,8 +34,9 @@ class Report_Text {
     Used += Text.size();
   }
   void Add(char Letter) {
-    if (Used == sizeof Buffer) {
-      Write_Out();
+    if (Used == Room) {
+      Add_Past_Room(std::string_view(&Letter, 1));
+      return;
     }
     Buffer[Used++] = Letter;
   }
@@ -41,7 +46,8 @@ class Report_Text {
   void Add_Past_Room(std::string_view Text);
 
   std::FILE* To;
-  char Buffer[64 * 1024] = {};
+  char* Buffer = nullptr;
+  size_t Room = 0;
   size_t Used = 0;
 };
 

@@ -195,6 +195,9 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   Progress At;
   At.Line = &romforge_cfg.Line_Number;
   At.File = &VcsFilename;
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, At);
+  }
   try {
     if (!Open_Database(romforge_cfg)) {
       return End_On_Missing_Database(stdout, romforge_cfg.Name);

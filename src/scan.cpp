@@ -335,6 +335,9 @@ int Scan_Folder(const char* Stella_File) {
   Progress At;
   At.Set(Database_Name, "scan", Database_Name);
   Cart_Database romforge_cfg;  // its line is told, should memory run out
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stderr, At);
+  }
   try {
     return Scan(Stella_File, romforge_cfg, At);
   } catch (const std::bad_alloc&) {

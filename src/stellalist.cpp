@@ -1,12 +1,16 @@
 #include "stellalist.h"
 
 #include <cerrno>
+#include <new>
 
 #include "ending.h"
 #include "platform.h"
 #include "report.h"
 
 Opened_List::Opened_List(const char* Name) : File(std::fopen(Name, "rb")) {
+  if (File == nullptr && errno == ENOMEM) {
+    throw std::bad_alloc();  // not the list's fault
+  }
   if (File == nullptr) {
     Failure = errno == ENOENT && !Is_Directory(Name) ? List_Read::Missing
                                                      : List_Read::Unreadable;

@@ -154,6 +154,9 @@ int Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
   Cart_Database romforge_cfg;
   Progress At;
   At.Line = &romforge_cfg.Line_Number;
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, At);
+  }
   try {
     if (!Open_Database(romforge_cfg)) {
       return End_On_Missing_Database(stdout, romforge_cfg.Name);
