@@ -21,6 +21,8 @@ the published one: pass --output to write there).
                                                    the .pro files, on one processor
   the same with a -listrominfo table of 3,637  vs  the same
   import of that table from standard input     vs  wc -l of it, on one processor
+  check and scan of 20,000 pairs of names that vs  ten times the same over a tenth of it
+  differ only in case
 
 Each time is the median of several runs; the contenders take turns, so a noisy
 moment of the machine hits both alike.
@@ -391,20 +393,44 @@ def main():
                                  (lambda: None, floor, pro_dir, None)])
         rows.append((f"update of {sizes[0]:,} right .pro files (md5sum, cat)", a, b, 1.2))
         table_rows = 3637 if not args.quick else 40
-        table = os.path.join(work, "listrominfo.txt")
-        write_listrominfo(table, [pro_md5s[index * 5] if index * 5 < len(pro_md5s) else
+        listrominfo = os.path.join(work, "listrominfo.txt")
+        write_listrominfo(listrominfo, [pro_md5s[index * 5] if index * 5 < len(pro_md5s) else
                                   hashlib.md5(b"%d" % index).hexdigest()
                                   for index in range(table_rows)], rng)
-        a, b = compare(runs[0], [(lambda: None, [*one, romforge, "--update", "--pro=" + table],
+        a, b = compare(runs[0], [(lambda: None, [*one, romforge, "--update", "--pro=" + listrominfo],
                                   pro_dir, None),
                                  (lambda: None, floor, pro_dir, None)])
         rows.append((f"update of {sizes[0]:,} .pro files with a table of {table_rows:,} "
                      "(md5sum, cat)", a, b, 1.3))
-        a, b = compare(runs[1], [(lambda: None, [*one, romforge, "--import=-"], work, table),
-                                 (lambda: None, [*one, shutil.which("wc"), "-l", table],
+        a, b = compare(runs[1], [(lambda: None, [*one, romforge, "--import=-"], work,
+                                  listrominfo),
+                                 (lambda: None, [*one, shutil.which("wc"), "-l", listrominfo],
                                   work, None)])
         rows.append((f"import of a table of {table_rows:,} from standard input (wc -l)", a, b,
                      2.0))
+
+        # Names that differ only in case, as a folder copied from a system that
+        # tells case apart holds them: the check and the scan look each up by its
+        # key, so a folder ten times larger takes about ten times as long.
+        def case_pairs(pairs, name):
+            directory = os.path.join(work, name)
+            os.mkdir(directory)
+            lines = []
+            for index in range(pairs):
+                for image in (f"g{index:05d}.bin", f"G{index:05d}.BIN"):
+                    open(os.path.join(directory, image), "wb").close()
+                lines.append(f"g{index:05d}.bin;Game {index};\n"
+                             "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;\n")
+            with open(os.path.join(directory, "ROMFORGE.CFG"), "w") as f:
+                f.write("".join(lines))
+            return directory
+        large = case_pairs(sizes[0], "pairs-large")
+        tenth = case_pairs(max(sizes[0] // 10, 1), "pairs-tenth")
+        for mode in ("--check", "--scan"):
+            a, b = compare(runs[0], [(lambda: None, [*one, romforge, mode], large, None),
+                                     (lambda: None, [*one, romforge, mode], tenth, None)])
+            rows.append((f"{mode} over {sizes[0]:,} case pairs (ten times a tenth of it)",
+                         a, b * sizes[0] / max(sizes[0] // 10, 1), 2.0))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

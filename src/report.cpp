@@ -2,10 +2,23 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "utf8.h"
+
+namespace {
+constexpr size_t Report_Room = 64 * 1024;
+}  // namespace
 
 void Report_Text::Add_Past_Room(std::string_view Text) {
+  if (Buffer == nullptr) {
+    // Not taken by new, whose failure would end the report of a lack of
+    // memory itself.
+    Buffer = static_cast<char*>(std::malloc(Report_Room));
+    Room = Buffer != nullptr ? Report_Room : 0;
+  }
   Write_Out();
-  if (Text.size() > sizeof Buffer) {
+  if (Text.size() > Room || Buffer == nullptr) {
     std::fwrite(Text.data(), 1, Text.size(), To);
     return;
   }
@@ -14,7 +27,9 @@ void Report_Text::Add_Past_Room(std::string_view Text) {
 }
 
 void Report_Text::Write_Out() {
-  std::fwrite(Buffer, 1, Used, To);
+  if (Used > 0) {
+    std::fwrite(Buffer, 1, Used, To);
+  }
   Used = 0;
 }
 
@@ -26,43 +41,104 @@ void Append(Report_Text& Report, unsigned long long Number) {
 
 namespace {
 
-bool Shown_As_It_Is(char Letter) {
-  auto Byte = static_cast<unsigned char>(Letter);
-  return Byte >= 0x20 && Byte != 0x7F && Letter != '"' && Letter != '\\';
+// The most of a value that a message shows; a longer one is cut, and its
+// length told.
+constexpr size_t Longest_Shown = 200;
+
+// Whether the character at Index of Value, Size bytes long, is one no terminal
+// may be sent raw: a C0 control or DEL, and on POSIX systems a C1 control too,
+// whether the character U+0080 to U+009F or a byte 0x80 to 0x9F of no UTF-8
+// character, which a terminal may take for one (0x9B begins an escape
+// sequence). Windows shows those bytes as the characters of its code page.
+bool Control_At(std::string_view Value, size_t Index, size_t& Size) {
+  auto Byte = static_cast<unsigned char>(Value[Index]);
+  Size = 1;
+  if (Byte < 0x80) {
+    return Byte < 0x20 || Byte == 0x7F;
+  }
+#if defined(_WIN32)
+  return false;
+#else
+  size_t End = Index;
+  char32_t Character;
+  if (Decode_Utf8(Value, End, Character)) {
+    Size = End - Index;
+    return Character <= 0x9F;
+  }
+  return Byte <= 0x9F;
+#endif
 }
 
-// Adds Value to Out in double quotes, with tabs, quotes, backslashes and other
-// control bytes written as escapes. Out is a report or a text.
+// How much of Value a message shows: all of it, or where it is too long, the
+// whole characters of its first Longest_Shown bytes.
+size_t Shown_Size(std::string_view Value) {
+  if (Value.size() <= Longest_Shown) {
+    return Value.size();
+  }
+  size_t Index = 0;
+  size_t Size = 0;
+  while (Index < Longest_Shown) {
+    Control_At(Value, Index, Size);
+    if (Index + Size > Longest_Shown) {
+      break;
+    }
+    Index += Size;
+  }
+  return Index;
+}
+
+// Count in digits grouped by three with commas: 104,857,600.
+std::string Grouped(unsigned long long Count) {
+  std::string Digits = std::to_string(Count);
+  for (size_t At = Digits.size(); At > 3; At -= 3) {
+    Digits.insert(At - 3, 1, ',');
+  }
+  return Digits;
+}
+
+// Adds Value to Out in double quotes, with tabs, quotes, backslashes and the
+// bytes of control characters written as escapes; a value too long is cut
+// inside the quotes and its length follows them. Out is a report or a text.
 template <typename Sink>
 void Quote_Into(Sink& Out, std::string_view Value) {
   Out.Add('"');
-  std::string_view Rest = Value;
-  while (!Rest.empty()) {
-    // The longest part that is shown as it is, then one byte as an escape.
-    size_t Plain = 0;
-    while (Plain < Rest.size() && Shown_As_It_Is(Rest[Plain])) {
-      ++Plain;
+  const size_t Shown = Shown_Size(Value);
+  size_t Plain = 0;  // where the part shown as it is, not added yet, begins
+  size_t Index = 0;
+  while (Index < Shown) {
+    size_t Size;
+    const bool Control = Control_At(Value, Index, Size);
+    const char Letter = Value[Index];
+    if (!Control && Letter != '"' && Letter != '\\') {
+      Index += Size;
+      continue;
     }
-    Out.Add(Rest.substr(0, Plain));
-    if (Plain == Rest.size()) {
-      break;
-    }
-    char Letter = Rest[Plain];
-    auto Byte = static_cast<unsigned char>(Letter);
+    Out.Add(Value.substr(Plain, Index - Plain));
     if (Letter == '\t') {
       Out.Add("\\t");
-    } else if (Letter == '"' || Letter == '\\') {
+    } else if (!Control) {
       Out.Add('\\');
       Out.Add(Letter);
     } else {
       const char* Hex = "0123456789ABCDEF";
-      Out.Add("\\x");
-      Out.Add(Hex[Byte >> 4]);
-      Out.Add(Hex[Byte & 0xF]);
+      for (size_t At = Index; At < Index + Size; ++At) {
+        auto Byte = static_cast<unsigned char>(Value[At]);
+        Out.Add("\\x");
+        Out.Add(Hex[Byte >> 4]);
+        Out.Add(Hex[Byte & 0xF]);
+      }
     }
-    Rest.remove_prefix(Plain + 1);
+    Index += Size;
+    Plain = Index;
   }
-  Out.Add('"');
+  Out.Add(Value.substr(Plain, Shown - Plain));
+  if (Shown == Value.size()) {
+    Out.Add('"');
+    return;
+  }
+  Out.Add("...\" (");
+  Out.Add(Grouped(Value.size()));
+  Out.Add(" bytes)");
 }
 
 // A text as Quote_Into adds to it.
@@ -72,10 +148,15 @@ struct Text_Sink {
   void Add(std::string_view Part) { Text.append(Part); }
 };
 
-bool Holds_Control_Byte(std::string_view Value) {
-  for (char Letter : Value) {
-    auto Byte = static_cast<unsigned char>(Letter);
-    if (Byte < 0x20 || Byte == 0x7F) {
+// Whether Value is shown quoted where a message would show it as it is: where
+// it holds a control character, or is too long to show whole.
+bool Needs_Quotes(std::string_view Value) {
+  if (Value.size() > Longest_Shown) {
+    return true;
+  }
+  size_t Size;
+  for (size_t Index = 0; Index < Value.size(); Index += Size) {
+    if (Control_At(Value, Index, Size)) {
       return true;
     }
   }
@@ -89,7 +170,7 @@ void Append(Report_Text& Report, const Quoted& Text) {
 }
 
 void Append(Report_Text& Report, const Shown& Text) {
-  if (Holds_Control_Byte(Text.Value)) {
+  if (Needs_Quotes(Text.Value)) {
     Quote_Into(Report, Text.Value);
   } else {
     Report.Add(Text.Value);
@@ -98,7 +179,7 @@ void Append(Report_Text& Report, const Shown& Text) {
 
 std::string Shown_Text(std::string_view Value) {
   std::string Text;
-  if (Holds_Control_Byte(Value)) {
+  if (Needs_Quotes(Value)) {
     Text_Sink Sink{Text};
     Quote_Into(Sink, Value);
   } else {
@@ -112,6 +193,22 @@ std::string Quoted_Text(std::string_view Value) {
   Text_Sink Sink{Text};
   Quote_Into(Sink, Value);
   return Text;
+}
+
+void Add_Line_Start(Report_Text& Report, std::string_view Name, unsigned long Line,
+                    size_t Column, std::string_view Kind) {
+  Append(Report, Shown{Name});
+  Report.Add(':');
+  Append(Report, Line);
+  if (Column != 0) {
+    Report.Add(':');
+    Append(Report, Column);
+  }
+  Report.Add(": ");
+  if (!Kind.empty()) {
+    Report.Add(Kind);
+    Report.Add(": ");
+  }
 }
 
 void Append(Report_Text& Report, const Too_Long& Value) {
@@ -190,14 +287,7 @@ void Append_Out_Of_Step(Report_Text& Report, const Record_Problem& Problem) {
 
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column) {
-  Append(Report, Name);
-  Report.Add(':');
-  Append(Report, Problem.Line);
-  if (Column && Problem.Column != 0) {
-    Report.Add(':');
-    Append(Report, Problem.Column);
-  }
-  Report.Add(": error: ");
+  Add_Line_Start(Report, Name, Problem.Line, Column ? Problem.Column : 0, "error");
   switch (Problem.Kind) {
     case Missing_Field:
       Append(Report, Fields[Problem.Field].Key);
@@ -214,7 +304,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
       break;
     case No_Second_Line:
       Report.Add(No_Second_Line_Words);
-      Append(Report, Name);
+      Append(Report, Shown{Name});
       if (Problem.Commented_Line != 0) {
         Report.Add(": line ");
         Append(Report, Problem.Commented_Line);
@@ -229,7 +319,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
         Report.Add(
             "this line is too long for the memory available; the rest is not checked");
       } else {
-        Append(Report, Name);
+        Append(Report, Shown{Name});
         Report.Add(" could not be read from here on");
       }
       break;
@@ -246,9 +336,8 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
                     std::string_view Property_File) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the record at line ",
-                  First_Line, Same_File_Words, Quoted{Property_File},
-                  ": it is not written over");
+  Add_Report_Line(Report, Name, Line, 0, "error", "the record at line ", First_Line,
+                  Same_File_Words, Quoted{Property_File}, ": it is not written over");
   Report.Write_Out();
 }
 
@@ -256,14 +345,43 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
+  Add_Report_Line(Report, Name, Line, 0, "error", "the property file ",
                   Quoted{Property_File}, " could not be written: ", Why);
   Report.Write_Out();
+}
+
+void Tell_Write_Notes(std::string_view Name, const Write_Notes& Notes) {
+  if (!Notes.Attributes_Kept && Notes.Left_Behind.empty()) {
+    return;
+  }
+  Report_Text Said(stderr);
+  if (Notes.Attributes_Kept) {
+    if (Notes.Attribute.empty()) {
+      Said.Add("romforge: the extended attributes of '");
+      Append(Said, Shown{Name});
+      Said.Add("' could not be read (");
+    } else {
+      Said.Add("romforge: the extended attribute ");
+      Append(Said, Shown{Notes.Attribute});
+      Said.Add(" of '");
+      Append(Said, Shown{Name});
+      Said.Add("' could not be copied (");
+    }
+    Said.Add(std::strerror(Notes.Error));
+    Said.Add("), so it is kept as it was\n");
+  }
+  if (!Notes.Left_Behind.empty()) {
+    Said.Add("romforge: '");
+    Append(Said, Shown{Notes.Left_Behind});
+    Said.Add(
+        "' is left behind incomplete: the folder does not let romforge remove it\n");
+  }
+  Said.Write_Out();
 }
 
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Problem(Report, Shown_Text(Name), Problem, false);
+  Add_Problem(Report, Name, Problem, false);
   Report.Write_Out();
 }

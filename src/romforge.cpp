@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cartdb.h"
 #include "dbcheck.h"
-#include "ending.h"
-#include "fatal.h"
 #include "import.h"
 #include "onerom.h"
+#include "report.h"
 #include "rerun.h"
 #include "scan.h"
 #include "vcsfile.h"
@@ -33,8 +32,7 @@ int Run_One_ROM(const char* Name) {
 
 int Run_Batch(const char*) {
   ConfigDataStruct ConfigData;
-  Make_All_VCS_Files(ConfigData);
-  return 0;
+  return Make_All_VCS_Files(ConfigData);
 }
 
 int Run_Check(const char* File) {
@@ -152,9 +150,16 @@ bool Is_Long(const Mode& Row) {
 }
 
 // The name of a long option, less its "=FILE".
-std::string_view Option_Name(std::string_view Argument) {
+constexpr std::string_view Option_Name(std::string_view Argument) {
   return Argument.substr(0, Argument.find('='));
 }
+
+// The longest name of a long option, less its dashes: the typo hint measures a
+// word against each without taking memory, which the command line needs none of.
+constexpr size_t Longest_Option = 15;
+static_assert(std::all_of(std::begin(Modes), std::end(Modes), [](const Mode& Row) {
+  return Option_Name(Row.Name).size() <= 2 + Longest_Option;
+}));
 
 // Whether Word spells the mode of Row: its name or one of its aliases, or, for
 // a name given with a file, the name up to its "=" and then a file's name.
@@ -192,9 +197,10 @@ int Run_Mode(const Mode& Row, const char* Word) {
   return Row.Run(Equals == std::string_view::npos ? "" : Word + Equals + 1);
 }
 
-// How many letters must be put in, left out or changed to make Left Right.
+// How many letters must be put in, left out or changed to make Left Right, a
+// long option's name less its dashes.
 size_t Edits_Between(std::string_view Left, std::string_view Right) {
-  std::vector<size_t> Row(Right.size() + 1);
+  std::array<size_t, Longest_Option + 1> Row;
   for (size_t Column = 0; Column <= Right.size(); ++Column) {
     Row[Column] = Column;
   }
@@ -254,15 +260,15 @@ bool Is_Option(std::string_view Word) {
 // The long option nearest to a mistyped one, or nothing where none is near; a
 // word of one dash is taken as given with two.
 std::string_view Nearest_Long_Option(std::string_view Word) {
-  std::string Long(Word.starts_with("--") ? "" : "-");
-  Long.append(Word);
+  const std::string_view Name =
+      Option_Name(Word.substr(Word.starts_with("--") ? 2 : 1));
   std::string_view Nearest;
   size_t Fewest = 3;  // more edits than two are no typo
   for (const Mode& Row : Modes) {
     if (!Is_Long(Row)) {
       continue;
     }
-    size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Row.Name));
+    size_t Edits = Edits_Between(Name, Option_Name(Row.Name).substr(2));
     // A mode that takes a file is named with it: "--import=FILE".
     if (Edits < Fewest) {
       Fewest = Edits;
@@ -272,40 +278,49 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
   return Nearest;
 }
 
-// Ends the run before anything is read or written, after the refusal told.
-[[noreturn]] void End_Refused() {
-  std::fputs("Try 'romforge --help'.\n", stderr);
-  Exit_Program(1);
-}
-
-// Tells that Word is an option romforge does not know, and the one meant.
-void Tell_Unknown(std::string_view Word) {
-  std::fprintf(stderr, "romforge: unknown option '%s'\n", Shown_Text(Word).c_str());
+// Tells in Said that Word is an option romforge does not know, and the one
+// meant where one is near.
+void Tell_Unknown(Report_Text& Said, std::string_view Word) {
+  Said.Add("romforge: unknown option '");
+  Append(Said, Shown{Word});
+  Said.Add("'\n");
   std::string_view Nearest = Nearest_Long_Option(Word);
   if (!Nearest.empty()) {
-    std::fprintf(stderr, "romforge: did you mean '%.*s'?\n",
-                 static_cast<int>(Nearest.size()), Nearest.data());
+    Said.Add("romforge: did you mean '");
+    Said.Add(Nearest);
+    Said.Add("'?\n");
   }
 }
 
-// An option that romforge does not know, or that is given more, ends the run
-// before anything is read or written.
-void Refuse_Option(int argc, const char* const* argv) {
+// Ends the refusal told in Said with where to look; the run's status.
+int Refused(Report_Text& Said) {
+  Said.Add("Try 'romforge --help'.\n");
+  Said.Write_Out();
+  return 1;
+}
+
+// Whether the option is one that romforge does not know, or that is given more:
+// told, it ends the run before anything is read or written.
+bool Refuse_Option(int argc, const char* const* argv) {
   std::string_view Argument = argv[1];
   const Mode* Row = Find_Mode(Argument);
+  if (Row != nullptr && argc <= 2) {
+    return false;
+  }
+  Report_Text Said(stderr);
   if (Row == nullptr) {
-    Tell_Unknown(Argument);
+    Tell_Unknown(Said, Argument);
   } else if (argc == 3 && Row->Run_Pro != nullptr && Is_Option(argv[2]) &&
              Find_Mode(argv[2]) == nullptr) {
     // A rerun takes --pro: what follows it is an option mistyped.
-    Tell_Unknown(argv[2]);
-  } else if (argc > 2) {
-    std::fprintf(stderr, "romforge: %s takes no argument\n",
-                 Shown_Text(Option_Name(Argument)).c_str());
+    Tell_Unknown(Said, argv[2]);
   } else {
-    return;
+    Said.Add("romforge: ");
+    Append(Said, Shown{Option_Name(Argument)});
+    Said.Add(" takes no argument\n");
   }
-  End_Refused();
+  Refused(Said);
+  return true;
 }
 
 // The row of --pro or --pro=LIST, which has no Run of its own.
@@ -325,30 +340,26 @@ int Pro_Word(int argc, const char* const* argv) {
 }
 
 // A rerun with --pro or --pro=LIST, the word Pro of the command line, in either
-// order; anything else with it ends the run before anything is read or
-// written.
+// order; anything else with it is refused before anything is read or written.
 int Run_With_Pro(int argc, const char* const* argv, int Pro) {
-  const std::string_view Pro_Text = argv[Pro];
-  if (argc >= 3) {
-    const char* Other = argv[Pro == 1 ? 2 : 1];
-    const Mode* Row = Find_Mode(Other);
-    if (Row == nullptr && Is_Option(Other)) {
-      Tell_Unknown(Other);
-      End_Refused();
-    }
-    if (Row != nullptr && Row->Run_Pro != nullptr) {
-      if (argc == 3) {
-        const size_t Equals = Pro_Text.find('=');
-        return Row->Run_Pro(Equals == std::string_view::npos ? ""
-                                                             : argv[Pro] + Equals + 1);
-      }
-      std::fprintf(stderr, "romforge: %s --pro takes no argument\n",
-                   Shown_Text(Option_Name(Other)).c_str());
-      End_Refused();
-    }
+  const char* Other = argc >= 3 ? argv[Pro == 1 ? 2 : 1] : nullptr;
+  const Mode* Row = Other == nullptr ? nullptr : Find_Mode(Other);
+  const bool Takes_Pro = Row != nullptr && Row->Run_Pro != nullptr;
+  if (argc == 3 && Takes_Pro) {
+    const size_t Equals = std::string_view(argv[Pro]).find('=');
+    return Row->Run_Pro(Equals == std::string_view::npos ? "" : argv[Pro] + Equals + 1);
   }
-  std::fputs("romforge: --pro goes with --new, --update or --dry-run\n", stderr);
-  End_Refused();
+  Report_Text Said(stderr);
+  if (Takes_Pro) {
+    Said.Add("romforge: ");
+    Append(Said, Shown{Option_Name(Other)});
+    Said.Add(" --pro takes no argument\n");
+  } else if (Other != nullptr && Row == nullptr && Is_Option(Other)) {
+    Tell_Unknown(Said, Other);
+  } else {
+    Said.Add("romforge: --pro goes with --new, --update or --dry-run\n");
+  }
+  return Refused(Said);
 }
 
 }  // namespace
@@ -406,8 +417,8 @@ int Romforge_Main(int argc, const char* const* argv) {
   if (const int Pro = Pro_Word(argc, argv); Pro != 0) {
     return Run_With_Pro(argc, argv, Pro);
   }
-  if (argc >= 2 && Is_Option(argv[1])) {
-    Refuse_Option(argc, argv);
+  if (argc >= 2 && Is_Option(argv[1]) && Refuse_Option(argc, argv)) {
+    return 1;
   }
   if (argc != 2) {
     Print_Help();

@@ -13,29 +13,41 @@
 #include "md5.h"
 #include "stellafile.h"
 
+// How far a Stella list was read: whole, with problems or none, or not at all,
+// as it is missing, cannot be read, or is standard input at a terminal, where
+// no list is piped in.
+enum class List_Read { Clean, With_Problems, Missing, Unreadable, Terminal };
+
+// Whether a list was not read at all, as Read says.
+inline bool Not_Read(List_Read Read) {
+  return Read != List_Read::Clean && Read != List_Read::With_Problems;
+}
+
 // Whether a list named Name is standard input: "-".
 inline bool Is_Standard_Input(std::string_view Name) {
   return Name == "-";
 }
 
-// Opens the Stella list Name, or standard input for "-". Where it is missing or
-// cannot be opened, the run ends as the check of a draft ends; so it does where
-// standard input is a terminal, which no list is piped through.
-std::FILE* Open_Stella_File(const char* Name);
-
-// The file File, closed as the run ends or goes on past it; standard input is
-// left open.
-struct Closed_At_End {
-  explicit Closed_At_End(std::FILE* File) : File(File) {}
-  ~Closed_At_End() {
-    if (File != stdin) {
+// The Stella list Name, or standard input for "-", open to be read, and closed
+// as the run ends or goes on past it (standard input is left open). File is
+// nullptr where it is missing or cannot be opened, or where standard input is a
+// terminal, as Failure says.
+struct Opened_List {
+  explicit Opened_List(const char* Name);
+  ~Opened_List() {
+    if (File != nullptr && File != stdin) {
       std::fclose(File);
     }
   }
-  Closed_At_End(const Closed_At_End&) = delete;
-  Closed_At_End& operator=(const Closed_At_End&) = delete;
-  std::FILE* File;
+  Opened_List(const Opened_List&) = delete;
+  Opened_List& operator=(const Opened_List&) = delete;
+  std::FILE* File = nullptr;
+  List_Read Failure = List_Read::Clean;
 };
+
+// Ends the run at the list Name that could not be read, Why, as the check of a
+// draft ends but on standard error; returns the exit status.
+int End_On_Unread_List(const char* Name, List_Read Why);
 
 // A Stella properties file read whole, its records found by their MD5.
 struct Stella_Lookup {
@@ -63,8 +75,8 @@ struct Stella_Lookup {
   }
 };
 
-// Reads the list File, its records found by their MD5; false where it has a
-// problem, told on standard error.
-bool Read_List(const char* File, Stella_Lookup& Lookup);
+// Reads the list File, its records found by their MD5; its problems are told
+// on standard error.
+List_Read Read_List(const char* File, Stella_Lookup& Lookup);
 
 #endif  // ROMFORGE_STELLALIST_H_
