@@ -6,10 +6,6 @@
 #include "md5.h"
 #include "romimage.h"
 
-std::string Pro_File_Name(std::string_view Image) {
-  return std::string(Image.substr(0, Image.rfind('.'))) + ".pro";
-}
-
 std::vector<Pro_Change> Pro_Changes(const Stella_Entry& Old, const Stella_Entry& New) {
   // Keys in byte order, as a text's bytes compare as unsigned.
   std::map<std::string_view, Pro_Change> By_Key;

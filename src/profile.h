@@ -15,12 +15,6 @@
 #include "stellaentry.h"
 #include "stellalist.h"
 
-// The name of the per-ROM file of the image Image, named as the folder holds
-// it: the name from its last dot on replaced by ".pro", as Stella looks for it
-// ("Pitfall! (1982).a26" gives "Pitfall! (1982).pro"); ".pro" added to a name
-// without a dot.
-std::string Pro_File_Name(std::string_view Image);
-
 // A key whose value a new text changes: what the old file and the new text
 // give it, nothing where one does not say it (for a key of today's Stella, one
 // at Stella's default, which its Export leaves out).

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "names.h"
 #include "onerom.h"
 
 namespace {
@@ -271,6 +272,21 @@ TEST(Fields, DefaultsAreValidAndFit) {
     EXPECT_TRUE(Is_Valid_Value(Index, Fields[Index].Default)) << Fields[Index].Key;
     EXPECT_LT(std::strlen(Fields[Index].Default), Fields[Index].Size)
         << Fields[Index].Key;
+  }
+}
+
+TEST(NameRules, ProFileNameReplacesFromTheLastDot) {
+  const std::pair<std::string_view, std::string_view> Cases[] = {
+      {"Pitfall! (1982) (Activision).a26", "Pitfall! (1982) (Activision).pro"},
+      {"GAME.BIN", "GAME.pro"},
+      {"Mr. Do!.bin", "Mr. Do!.pro"},
+      {"a.b.c", "a.b.pro"},
+      {"Space .bin", "Space .pro"},
+      {"GAME", "GAME.pro"},
+      {".bin", ".pro"},
+  };
+  for (auto [Image, Pro] : Cases) {
+    EXPECT_EQ(Pro_File_Name(Image), Pro) << Image;
   }
 }
 

@@ -39,21 +39,6 @@ std::string Upper(std::string Text) {
   return Text;
 }
 
-TEST(ProFileName, TheLastDotOnIsReplaced) {
-  const std::pair<std::string_view, std::string_view> Cases[] = {
-      {"Pitfall! (1982) (Activision).a26", "Pitfall! (1982) (Activision).pro"},
-      {"GAME.BIN", "GAME.pro"},
-      {"Mr. Do!.bin", "Mr. Do!.pro"},
-      {"a.b.c", "a.b.pro"},
-      {"Space .bin", "Space .pro"},
-      {"GAME", "GAME.pro"},
-      {".bin", ".pro"},
-  };
-  for (auto [Image, Pro] : Cases) {
-    EXPECT_EQ(Pro_File_Name(Image), Pro) << Image;
-  }
-}
-
 TEST(MakeProFile, WithoutAFileOrAListItStartsFromStellasDefaults) {
   const std::string Image = Image_Of(4096);
   const Pro_File Made = Make_Pro_File(
