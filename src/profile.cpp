@@ -33,8 +33,7 @@ Old_Pro_Reading Read_Old_Pro(std::optional<std::string_view> Old,
   }
   if (Old->size() > Largest_Pro_File) {
     Read.What = Old_Pro::Not_A_Record;
-    Read.Why = "is larger than " + Size_Words(Largest_Pro_File) +
-               ", which no per-ROM file of Stella's is";
+    Read.Why = "is larger than " + Size_Words(Largest_Pro_File);
     return Read;
   }
   Per_Rom_Reading Reading = Read_Per_Rom_File(*Old);

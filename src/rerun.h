@@ -23,6 +23,15 @@ enum class Rerun { New, Update, Dry_Run };
 // over.
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How);
 
+// The same with Stella's per-ROM file beside each image in place of the .VCS
+// file, begun from the file there where it is a Stella properties record of the
+// image, else from the entry of the image's MD5 in the Stella list List where
+// it names one ("-" for standard input; empty for none), else from Stella's
+// defaults. An existing file that is no Stella properties record is never
+// replaced: it is told as a file that cannot be written. What the record says
+// that the file cannot hold is told on standard error.
+int Rerun_All_Pro_Files(ConfigDataStruct& ConfigData, Rerun How, const char* List);
+
 // The most of an old property file a rerun reads to compare: romforge's own
 // text is a few KiB, so a larger file is another program's and is not read
 // whole.

@@ -46,10 +46,9 @@ int Run_Rerun(const char*) {
 }
 
 template <Rerun How>
-int Run_Pro_Rerun(const char*) {
-  // The reruns' loop writes the .pro files once it serves both kinds of file.
-  std::fputs("romforge: --pro is not written yet\n", stderr);
-  return 1;
+int Run_Pro_Rerun(const char* List) {
+  ConfigDataStruct ConfigData;
+  return Rerun_All_Pro_Files(ConfigData, How, List);
 }
 
 int Run_Scan(const char* File) {
