@@ -1,10 +1,8 @@
 #include "rerun.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +10,9 @@
 #include "judges.h"
 #include "names.h"
 #include "platform.h"
-#include "proentry.h"
-#include "profile.h"
 #include "report.h"
-#include "romimage.h"
+#include "rerunfiles.h"
 #include "stellalist.h"
-#include "vcsfile.h"
 #include "written.h"
 
 namespace {
@@ -30,71 +25,6 @@ struct Done_With_File {
   std::string Why;        // where the line says why: "it could not be read to compare"
   bool Compared = false;  // the old text was read, and differs
 };
-
-// What a kind of file gives one record: its text, or why none is written, and
-// where a file is there to be replaced, why and what that changes.
-struct File_Text {
-  std::string Text;
-  std::string Not_Written;  // why the file is not to be written; empty where it is
-  std::string Replaced;     // what the line of a replacement adds, where anything
-  std::string Changes;      // the lines under a replacement
-};
-
-// A kind of file the reruns write beside each image: .VCS files or Stella's
-// per-ROM files. The one loop of the reruns asks it for each file's name, text
-// and change lines, and tells it which it writes.
-class File_Kind {
- public:
-  File_Kind(std::string_view File, std::string_view Files, size_t Largest)
-      : File(File), Files(Files), Largest(Largest) {}
-  virtual ~File_Kind() = default;
-  File_Kind(const File_Kind&) = delete;
-  File_Kind& operator=(const File_Kind&) = delete;
-
-  // The name of Record's file, whose image the folder holds as Image.
-  virtual std::string Name_Of(const ConfigDataStruct& Record,
-                              const std::string& Image) const = 0;
-  // Record's file, where Old is the file there now, read Largest bytes at most
-  // and one more.
-  virtual void Text_Of(const ConfigDataStruct& Record, const std::string& Image,
-                       std::optional<std::string_view> Old, File_Text& Made) = 0;
-  // Tells on standard error what the file Name of the record at Line, written or
-  // to be written as Text_Of last made it, leaves out of the record.
-  virtual void Tell_Written(unsigned long, const std::string&) {}
-
-  const std::string_view File;   // as a line names one: "VCS file"
-  const std::string_view Files;  // as the summary names them
-  const size_t Largest;
-};
-
-// The lines of Text, each less its CR, one at a time.
-template <typename Each_Line>
-void For_Each_Line(std::string_view Text, Each_Line Each) {
-  for (size_t Start = 0; Start < Text.size();) {
-    size_t End = Text.find('\n', Start);
-    End = End == std::string_view::npos ? Text.size() : End;
-    std::string_view Line = Text.substr(Start, End - Start);
-    if (!Line.empty() && Line.back() == '\r') {
-      Line.remove_suffix(1);
-    }
-    Each(Line);
-    Start = End + 1;
-  }
-}
-
-// The field whose value Line gives, "KEY = VALUE", and the value; false for
-// any other line.
-bool Field_Line(std::string_view Line, size_t& Index, std::string_view& Value) {
-  for (Index = 0; Index < Field_Count; ++Index) {
-    std::string_view Key = Fields[Index].Key;
-    if (Line.size() >= Key.size() + 3 && Line.substr(0, Key.size()) == Key &&
-        Line.substr(Key.size(), 3) == " = ") {
-      Value = Line.substr(Key.size() + 3);
-      return true;
-    }
-  }
-  return false;
-}
 
 // Why the permissions stop a write of File, or nothing where they let it through.
 std::string_view Permission_Stops(const char* File) {
@@ -200,122 +130,6 @@ Done_With_File Rerun_One(const std::string& Name, File_Kind& Kind,
                        Done);
 }
 
-// A value as a change line shows it: a space that is all the change shows only
-// between quotes.
-std::string Shown_Value(std::string_view Value) {
-  return !Value.empty() && (Value.front() == ' ' || Value.back() == ' ')
-             ? Quoted_Text(Value)
-             : Shown_Text(Value);
-}
-
-// Adds the line "  KEY: OLD -> NEW", a value not there "(none)".
-void Add_Change_Line(std::string& Lines, std::string_view Key,
-                     std::optional<std::string_view> Old,
-                     std::optional<std::string_view> New) {
-  Lines.append("  ").append(Key).append(": ");
-  Lines.append(Old ? Shown_Value(*Old) : "(none)").append(" -> ");
-  Lines.append(New ? Shown_Value(*New) : "(none)").append("\n");
-}
-
-// The property files (.VCS) of the records.
-class VCS_Files final : public File_Kind {
- public:
-  VCS_Files() : File_Kind("VCS file", "VCS files", Largest_Property_File) {}
-
-  std::string Name_Of(const ConfigDataStruct& Record,
-                      const std::string&) const override {
-    return Property_File_Name(Base_Name(Record.Cart_Image));
-  }
-  void Text_Of(const ConfigDataStruct& Record, const std::string&,
-               std::optional<std::string_view> Old, File_Text& Made) override {
-    Dos_Text Text;
-    VCS_File_Text(Record, Text);
-    Made.Text.assign(Text.Bytes());
-    if (Old && *Old != Made.Text) {
-      Made.Changes = Changes_Between(*Old, Made.Text);
-    }
-  }
-};
-
-// Stella's per-ROM files (.pro) of the records' images, each begun from the
-// file there where it is the image's, else from List's entry, else from
-// Stella's defaults.
-class Pro_Files final : public File_Kind {
- public:
-  Pro_Files(const char* Database, const Stella_Lookup* List)
-      : File_Kind(".pro file", ".pro files", Largest_Pro_File),
-        Database(Database),
-        List(List) {}
-
-  std::string Name_Of(const ConfigDataStruct&,
-                      const std::string& Image) const override {
-    return Pro_File_Name(Image);
-  }
-  void Text_Of(const ConfigDataStruct& Record, const std::string& Image,
-               std::optional<std::string_view> Old, File_Text& Made) override {
-    Mapping = Pro_Mapping();
-    switch (Reader.Read(Image.c_str())) {
-      case Image_Reader::Whole:
-        break;
-      case Image_Reader::Too_Large:
-        Made.Not_Written = "its image is larger than " + Size_Words(Largest_Image) +
-                           ", so not a cartridge image";
-        return;
-      case Image_Reader::Device:
-        Made.Not_Written = "its image names a device of the system, not a file";
-        return;
-      case Image_Reader::Failed:
-        Made.Not_Written = std::string("its image cannot be read (") +
-                           std::strerror(Reader.Error()) + ")";
-        return;
-    }
-    Pro_File Pro = Make_Pro_File(Record, Reader.Bytes(), Old, List);
-    if (Pro.Old == Old_Pro::Not_A_Record) {
-      Made.Not_Written =
-          "it " + Pro.Why +
-          ": not a Stella properties record, which romforge never replaces";
-      return;
-    }
-    Made.Text = std::move(Pro.Text);
-    if (Pro.Old == Old_Pro::Other_Image) {
-      Made.Replaced =
-          "its Cart.MD5 " + Quoted_Text(Pro.Other_Md5) + " is another image's";
-    }
-    if (Old && *Old != Made.Text) {
-      for (const Pro_Change& Change : Pro.Changes) {
-        Add_Change_Line(Made.Changes, Change.Key, Change.Old, Change.New);
-      }
-    }
-    Mapping = std::move(Pro.Mapping);
-  }
-  void Tell_Written(unsigned long Line, const std::string& Name) override {
-    const bool Tell_Display = Mapping.Loses_Display_Or_Timer && !Display_Told;
-    if (Mapping.Notes.empty() && !Tell_Display) {
-      return;
-    }
-    std::fflush(stdout);
-    Report_Text Said(stderr);
-    for (const Pro_Note& Note : Mapping.Notes) {
-      Add_Report_Line(Said, Database, Line, 0, "warning", Quoted{Name}, ": ",
-                      Pro_Note_Words(Note));
-    }
-    if (Tell_Display) {
-      Said.Add("romforge: ");
-      Said.Add(Lost_Display_Words());
-      Said.Add('\n');
-      Display_Told = true;  // once in a run
-    }
-    Said.Write_Out();
-  }
-
- private:
-  const char* Database;
-  const Stella_Lookup* List;  // nullptr for none
-  Image_Reader Reader;
-  Pro_Mapping Mapping;  // of the file Text_Of made last
-  bool Display_Told = false;
-};
-
 // Tells on standard error why the record of Problem is passed over, as the
 // check tells it: the check's errors of the line where the walk met it, with
 // their columns, causes and guesses at the slip, or, where the line is gone or
@@ -352,69 +166,6 @@ void Tell_Without_Image(unsigned long Without_Image, unsigned long Records,
 }
 
 }  // namespace
-
-std::string Changes_Between(std::string_view Old, std::string_view New) {
-  if (Old.size() > Largest_Property_File) {
-    return "  it is larger than 64 KiB, so it is not romforge's text: its values are "
-           "not compared\n";
-  }
-  // Each key's value where the old text first gives it, and how often it does.
-  std::string_view Old_Values[Field_Count];
-  unsigned long Times[Field_Count] = {};
-  For_Each_Line(Old, [&](std::string_view Line) {
-    size_t Index;
-    std::string_view Value;
-    if (Field_Line(Line, Index, Value) && Times[Index]++ == 0) {
-      Old_Values[Index] = Value;
-    }
-  });
-  // The old values, to tell whether the rest of the old text is romforge's.
-  ConfigDataStruct Old_Record;
-  bool Romforge_Text = true;
-  for (size_t Index = 0; Index < Field_Count; ++Index) {
-    const std::string_view Value = Old_Values[Index];
-    Romforge_Text = Times[Index] == 1 && Value.find('\0') == std::string_view::npos &&
-                    Put_Field(Old_Record, Index, Value);
-    if (!Romforge_Text) {
-      break;
-    }
-  }
-  std::string Changes;
-  // The keys in the order the property file has them.
-  For_Each_Line(New, [&](std::string_view Line) {
-    size_t Index;
-    std::string_view New_Value;
-    if (!Field_Line(Line, Index, New_Value)) {
-      return;
-    }
-    std::string_view Key = Fields[Index].Key;
-    if (Times[Index] == 0 || Old_Values[Index] != New_Value) {
-      Add_Change_Line(Changes, Key,
-                      Times[Index] == 0
-                          ? std::nullopt
-                          : std::optional<std::string_view>(Old_Values[Index]),
-                      New_Value);
-    }
-    if (Times[Index] > 1) {
-      Changes += "  its key ";
-      Changes += Key;
-      Changes += " stands ";
-      Changes += std::to_string(Times[Index]);
-      Changes += " times\n";
-    }
-  });
-  if (Romforge_Text) {
-    Dos_Text Text;
-    VCS_File_Text(Old_Record, Text);
-    Romforge_Text = Text.Bytes() == Old;
-  }
-  if (!Romforge_Text) {
-    Changes +=
-        "  its other lines are not romforge's text: edited by hand, or of another "
-        "program\n";
-  }
-  return Changes;
-}
 
 namespace {
 

@@ -171,7 +171,7 @@ TEST(MakeProFile, AFileThatIsNoPropertiesRecordGetsNoText) {
   const std::string Large =
       "\"Cart.Note\" \"" + std::string(Largest_Pro_File, 'x') + "\"\n";
   EXPECT_EQ(Make_Pro_File(Record_With({}), Image_Of(2048), Large, nullptr).Why,
-            "is larger than 64 KiB, which no per-ROM file of Stella's is");
+            "is larger than 64 KiB");
   for (auto [Old, Why] : Cases) {
     const Pro_File Made = Make_Pro_File(Record_With({}), Image_Of(2048), Old, nullptr);
     EXPECT_EQ(Made.Old, Old_Pro::Not_A_Record) << Old;
