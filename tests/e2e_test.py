@@ -202,7 +202,7 @@ def test_terminal_that_is_not_the_controlling_one_takes_one_key():
 def test_a_list_on_standard_input_that_is_a_terminal_is_refused():
     """- names standard input; one that is a terminal pipes no list in, and the
     run says so rather than wait for one to be typed."""
-    for args in (["--import=-"], ["--scan=-"]):
+    for args in (["--import=-"], ["--scan=-"], ["--update", "--pro=-"]):
         scratch = lay({"GAME.BIN": b"\0" * 4096})
         try:
             process, master, slave, _ = start_on_terminal(scratch, args)
