@@ -55,6 +55,15 @@ inline std::string Image_Field_Key(std::string_view Image) {
   return Upper_Cased(Without_Trailing_Spaces(Image));
 }
 
+// The base name a record may have for the name Typed where none has the one
+// Base_Name gives it: the whole name, less the spaces at its end, where Base_Name
+// takes off what may be part of the name ("RAM-Pong v1.0", whose ".0" is taken
+// for an extension); empty where it takes off nothing.
+inline std::string_view Whole_Base_Name(std::string_view Typed) {
+  const std::string_view Whole = Without_Trailing_Spaces(Typed);
+  return Base_Name(Typed).size() < Whole.size() ? Whole : std::string_view();
+}
+
 // Whether Name's extension is Wanted (".bin"), in any case.
 inline bool Has_Extension(std::string_view Name, std::string_view Wanted) {
   return Equal_Ignoring_Case(Extension(Without_Trailing_Spaces(Name)), Wanted);
@@ -148,10 +157,14 @@ enum class Lookup { Found, Defaults, No_Database, Problem };
 // Fills the record for the ROM base name BinFilename from the database
 // (Found), or with the defaults where the database has no record for it
 // (Defaults). A name typed with the extension .a26, Typed_Image, is looked for
-// first, and names the image of the defaults. No_Database and Problem leave the
-// record as it may be.
+// first, and names the image of the defaults. Where there is no record of either,
+// the record of the image Whole.bin or Whole.a26 is taken, Whole being the name
+// typed where Base_Name took something off it (Whole_Base_Name): both begin
+// with BinFilename. A record found may spell its image in another case than the
+// key. No_Database and Problem leave the record as it may be.
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
-                       Record_Problem& Problem, std::string_view Typed_Image = {});
+                       Record_Problem& Problem, std::string_view Typed_Image = {},
+                       std::string_view Whole = {});
 
 // A text that records are added to, as they are to a report.
 struct Text_Sink {

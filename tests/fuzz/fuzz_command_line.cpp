@@ -231,6 +231,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;
+    } else if (BinFilename.size() == 4 &&
+               strncasecmp(BinFilename.c_str(), "GAME", 4) == 0) {
+      Want_Outputs = {"GAME.VCS"};  // the record's spelling
     } else {
       Want_Outputs = {BinFilename + ".VCS"};
     }
