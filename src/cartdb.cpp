@@ -124,6 +124,16 @@ struct Wanted_Image {
   int Tier;
 };
 
+// Which of the first Count images Wanted a data line's first field is, Field
+// being the line from its first byte that is not a space; Count where none.
+size_t Key_Of(std::string_view Field, const Wanted_Image* Wanted, size_t Count) {
+  size_t Index = 0;
+  while (Index < Count && !Field_Is(Field, Wanted[Index].Key)) {
+    ++Index;
+  }
+  return Index;
+}
+
 // Reads, from the database reopened, the record whose first line is line Number.
 Lookup Record_At(unsigned long Number, ConfigDataStruct& ConfigData,
                  Record_Problem& Problem) {
@@ -158,29 +168,24 @@ Lookup Find_Record(std::string_view Stem, const Wanted_Image* Wanted, size_t Cou
   std::string_view CurrentLine;
   Text_Reader::Result Got;
   while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
-    size_t First = CurrentLine.find_first_not_of(' ');
-    const std::string_view Field = First == std::string_view::npos
-                                       ? std::string_view()
-                                       : CurrentLine.substr(First);
     // Most lines fail the stem at their first letter, once for all the keys.
-    if (Field.size() < Stem.size() ||
-        !Equal_Ignoring_Case(Field.substr(0, Stem.size()), Stem)) {
+    size_t First = CurrentLine.find_first_not_of(' ');
+    if (First == std::string_view::npos || CurrentLine.size() - First < Stem.size() ||
+        !Equal_Ignoring_Case(CurrentLine.substr(First, Stem.size()), Stem)) {
       continue;
     }
-    for (size_t Index = 0; Index < Looked_For; ++Index) {
-      if (!Field_Is(Field, Wanted[Index].Key) || !Is_Line_Of_Data(CurrentLine)) {
-        continue;
-      }
-      if (Wanted[Index].Tier == Wanted[0].Tier) {
-        return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
-                   ? Lookup::Found
-                   : Lookup::Problem;
-      }
-      Met = romforge_cfg.Line_Number;
-      for (Looked_For = 0; Wanted[Looked_For].Tier < Wanted[Index].Tier;) {
-        ++Looked_For;
-      }
-      break;
+    const size_t Index = Key_Of(CurrentLine.substr(First), Wanted, Looked_For);
+    if (Index == Looked_For || !Is_Line_Of_Data(CurrentLine)) {
+      continue;
+    }
+    if (Wanted[Index].Tier == Wanted[0].Tier) {
+      return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
+                 ? Lookup::Found
+                 : Lookup::Problem;
+    }
+    Met = romforge_cfg.Line_Number;
+    for (Looked_For = 0; Wanted[Looked_For].Tier < Wanted[Index].Tier;) {
+      ++Looked_For;
     }
   }
   if (Line_Problem(romforge_cfg, Got, Problem)) {
