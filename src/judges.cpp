@@ -4,6 +4,7 @@
 
 #include "cartdb.h"
 #include "mending.h"
+#include "names.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
   }
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {
-    std::string Property_File = std::string(Base) + ".VCS";
+    std::string Property_File = Property_File_Name(Base);
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
                    First_Line, Same_File_Words, Quoted{Property_File});
   }

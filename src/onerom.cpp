@@ -1,32 +1,21 @@
 #include "onerom.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cartdb.h"
 #include "ending.h"
-#include "fatal.h"
 #include "fields.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
 #include "vcsfile.h"
 
 namespace {
-
-// A base name must leave room for ".BIN" in the record's name fields, where the
-// defaults put it.
-constexpr size_t Max_Base_Name = sizeof(ConfigDataStruct::Cart_Name) - 1 - 4;
-
-// Whether a ROM name may hold a dot of its own where it looks like one before
-// an extension: what follows its last dot is no extension of one to four
-// letters or digits, as a ROM image's is.
-bool Dot_In_Name(std::string_view Name) {
-  // What Base_Name takes off is letters and digits, a ROM image's being a few.
-  return Without_Trailing_Spaces(Extension(Name)).size() > 1 + 4;
-}
 
 // Names on standard error the type read from the image that Image_Field names,
 // where it is in the current folder; for a ROM the database has no record of.
@@ -52,20 +41,23 @@ void Tell_Image_Type(std::string_view Image_Field) {
 
 }  // namespace
 
-void Format_Filename(std::string& filename) {
+bool Format_Filename(std::string& filename) {
   if (Holds_Path(filename)) {
-    Fatal("\nYou must not specify any kind of path with the filename.\n");
+    return false;
   }
   filename.resize(Base_Name(filename).size());
+  return true;
 }
 
-int Make_One_Property_File(const char* Typed) {
+namespace {
+
+// The single-ROM run, but for a lack of memory.
+int Make_One(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
-  Format_Filename(BinFilename);
-  if (BinFilename.size() > Max_Base_Name) {
-    Fatal("\nThe filename must not be longer than %d characters.\n",
-          static_cast<int>(Max_Base_Name));
+  if (!Format_Filename(BinFilename)) {
+    return End_With(stdout,
+                    "\nYou must not specify any kind of path with the filename.\n");
   }
   // An .a26 image is found, and defaulted, by the name as typed.
   const std::string_view Typed_Image = Has_Extension(Typed, ".a26")
@@ -107,12 +99,31 @@ int Make_One_Property_File(const char* Typed) {
       }
       Tell_Image_Type(ConfigData.Cart_Image);
       break;
+    case Lookup::Name_Too_Long:
+      return End_With(stdout, "\nThe filename must not be longer than " +
+                                  std::to_string(Max_Base_Name) + " characters.\n");
     case Lookup::No_Database:
-      End_On_Missing_Database(Database_Name);
+      return End_On_Missing_Database(stdout, Database_Name);
     case Lookup::Problem:
-      End_On_Problem(Database_Name, Problem);
+      return End_On_Problem(stdout, Database_Name, Problem);
   }
-  Make_VCS_File(BinFilename, ConfigData);
+  const Made_File Made = Make_VCS_File(BinFilename, ConfigData);
+  if (Made.Done != Made_File::Created) {
+    return End_On_Not_Created(Made);
+  }
   std::printf("\n");
   return 0;
+}
+
+}  // namespace
+
+int Make_One_Property_File(const char* Typed) {
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, Progress());
+  }
+  try {
+    return Make_One(Typed);
+  } catch (const std::bad_alloc&) {
+    return End_Without_Memory(stdout, Progress());
+  }
 }

@@ -15,9 +15,9 @@
 #include "cartdb.h"
 #include "dostext.h"
 #include "ending.h"
-#include "fatal.h"
 #include "fields.h"
 #include "md5.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
@@ -32,8 +32,10 @@ namespace {
 // must know them.
 struct Known_Records {
   // The image fields of the database's records as the lookup compares them:
-  // which records reach an image goes by them.
+  // which records romforge NAME reaches goes by them.
   std::unordered_set<std::string> Image_Fields;
+  // The files of the folder that are the images of records.
+  std::unordered_set<std::string_view> Images_Of_Records;
   // Who writes each property file: a record of the database by its line, or an
   // image of this run by its place after the last line.
   Written_Files Property_Files;
@@ -47,12 +49,12 @@ struct Known_Records {
 
 // Reads the whole database as the check pairs it, passing over a record it
 // cannot read, told on standard error: without its records the scan cannot
-// know which images they reach. Where the database cannot be read on, the run
-// ends. A missing database is an empty one.
-void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
-                        Known_Records& Known) {
+// know which images they reach. False, with the problem in Stops, where the
+// database cannot be read on. A missing database is an empty one.
+bool Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Folder,
+                        Known_Records& Known, Record_Problem& Stops) {
   if (!Open_Database(romforge_cfg)) {
-    return;
+    return true;
   }
   Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
   ConfigDataStruct ConfigData;
@@ -61,7 +63,8 @@ void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
   while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
     if (Got == Record_Walk::Problem) {
       if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
-        End_On_Problem(romforge_cfg.Name, Problem);
+        Stops = Problem;
+        return false;
       }
       Tell_Problem(romforge_cfg.Name, Problem);
       Known.Problems = true;
@@ -69,17 +72,25 @@ void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
       // only stand beside it.
       if (!Problem.Image.empty()) {
         Known.Image_Fields.insert(Image_Field_Key(Problem.Image));
+        if (const std::string* Here = In_Folder.Find(Problem.Image)) {
+          Known.Images_Of_Records.insert(*Here);
+        }
       }
       continue;
     }
     unsigned long Line = Walk.Record_Line();
     Known.Image_Fields.insert(Image_Field_Key(ConfigData.Cart_Image));
     Known.Property_Files.First_Writer(Base_Name(ConfigData.Cart_Image), Line);
-    Known.Elsewhere += In_Folder.Find(ConfigData.Cart_Image) == nullptr ? 1 : 0;
+    if (const std::string* Here = In_Folder.Find(ConfigData.Cart_Image)) {
+      Known.Images_Of_Records.insert(*Here);
+    } else {
+      ++Known.Elsewhere;
+    }
   }
   Known.Last_Line = romforge_cfg.Line_Number;
   Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
   Known.End_Mark = romforge_cfg.Reader.Bytes_After_End_Mark() >= 0;
+  return true;
 }
 
 struct Image {
@@ -94,29 +105,24 @@ struct Image {
   bool From_List = false;  // a record found in Stella's list
 };
 
-// Whether Name's extension is .bin or .a26, in any case.
-bool Is_Image_Name(std::string_view Name, bool& Bin) {
-  Bin = Equal_Ignoring_Case(Extension(Name), ".bin");
-  return Bin || Equal_Ignoring_Case(Extension(Name), ".a26");
-}
-
 // The start of a line about an image on standard error.
 std::string About(std::string_view Name) {
   return "romforge: " + Quoted_Text(Name) + " ";
 }
 
-// The record of the image Name, whose bytes are Bytes, from their size and
-// code: its base name for the cartridge's name, every field but the type at
-// its default.
+// The record of the image Name, a name a record can hold (Unfit_For_A_Record),
+// whose bytes are Bytes, from their size and code: its base name for the
+// cartridge's name, every field but the type at its default.
 void Add_Record_From_Size(std::string_view Name, std::string_view Bytes,
                           std::string_view Eol, std::string& Out) {
   const std::string Base(Base_Name(Name));
   const Type_Guess Guess = Guess_Type(Bytes);
   ConfigDataStruct Record;
+  // The image field holds Name, so its name field holds the shorter base name;
+  // a type's name is a few letters.
   Init_Default_VCS(Base, Record, Name);
-  std::memcpy(Record.Cart_Name, Base.c_str(), Base.size() + 1);
-  std::memcpy(Record.Cart_Type, Guess.Type.data(), Guess.Type.size());
-  Record.Cart_Type[Guess.Type.size()] = '\0';
+  Put_Field(Record, Cartridge_Name, Base);
+  Put_Field(Record, Cartridge_Type, Guess.Type);
   Text_Sink Sink{Out};
   Add_Record_Text("# " + std::to_string(Bytes.size()) + " bytes" + Guess.How, Record,
                   Eol, Sink);
@@ -131,7 +137,8 @@ struct Judging {
 };
 
 // Settles what the image Rom, of place Place among the images, gets: nothing
-// where a record of the database reaches it, no record where this run's or the
+// where it is a record's image or romforge NAME reaches a record of the
+// database for it, no record where this run's or the
 // database's records write its property file already, else its record, from
 // Stella's list where that has it, which is then known.
 void Judge(Image& Rom, size_t Place, Judging& By) {
@@ -143,15 +150,15 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     return;
   }
   Known_Records& Known = By.Known;
-  if (Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0 ||
-      Known.Image_Fields.count(Image_Field_Key(Rom.Name)) != 0) {
+  if (Known.Images_Of_Records.count(Rom.Name) != 0 ||
+      Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
   unsigned long Writer = Known.Property_Files.Writer(Base);
   if (Writer != 0) {
     Rom.Text = About(Rom.Name) + "would write the property file " +
-               Quoted_Text(std::string(Base) + ".VCS") + " of " +
+               Quoted_Text(Property_File_Name(Base)) + " of " +
                (Writer <= Known.Last_Line
                     ? "the record at line " + std::to_string(Writer)
                     : Quoted_Text(By.Images[Writer - Known.Last_Line - 1].Name)) +
@@ -247,7 +254,11 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   bool Clean = true;
   if (Stella_File[0] != '\0') {
     At.Set(Stella_File, "read", Stella_File);
-    Clean = Read_List(Stella_File, Lookup);
+    const List_Read Read = Read_List(Stella_File, Lookup);
+    if (Read == List_Read::Missing || Read == List_Read::Unreadable) {
+      return End_On_Unread_List(Stella_File, Read);
+    }
+    Clean = Read == List_Read::Clean;
   }
 
   At.Set(romforge_cfg.Name, "scan", "the folder");
@@ -262,7 +273,10 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
 
   Known_Records Known;
   At.Set(romforge_cfg.Name, "scan", romforge_cfg.Name, &romforge_cfg.Line_Number);
-  Read_Known_Records(romforge_cfg, In_Folder, Known);
+  Record_Problem Stops;
+  if (!Read_Known_Records(romforge_cfg, In_Folder, Known, Stops)) {
+    return End_On_Problem(stderr, romforge_cfg.Name, Stops);
+  }
 
   // Where two images would write the same property file, the .bin one has the
   // record: the lookup of either finds it.
@@ -323,13 +337,17 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
 }  // namespace
 
 int Scan_Folder(const char* Stella_File) {
-  // Standard output is records, to be appended to the database.
-  Fatal_To_Standard_Error();
+  // Standard output is records, to be appended to the database: what ends the
+  // run goes to standard error.
   Progress At;
+  At.Set(Database_Name, "scan", Database_Name);
   Cart_Database romforge_cfg;  // its line is told, should memory run out
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stderr, At);
+  }
   try {
     return Scan(Stella_File, romforge_cfg, At);
   } catch (const std::bad_alloc&) {
-    End_Without_Memory(At);
+    return End_Without_Memory(stderr, At);
   }
 }

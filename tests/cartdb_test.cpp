@@ -155,7 +155,7 @@ TEST(FormatFilename, TakesOffTheExtension) {
   };
   for (const auto& Case : Cases) {
     std::string Name = Case.Name;
-    Format_Filename(Name);
+    EXPECT_TRUE(Format_Filename(Name)) << Case.Name;
     EXPECT_EQ(Name, Case.Want) << Case.Name;
   }
 }
@@ -188,7 +188,8 @@ TEST(BaseName, CutsAtTheLastDot) {
 TEST(FormatFilename, RefusesAnyPath) {
   for (const char* Path : {"sub/GAME", "sub\\GAME", "/?", "/A", "GAME.x/y", "\\"}) {
     std::string Name = Path;
-    EXPECT_EXIT(Format_Filename(Name), testing::ExitedWithCode(1), "") << Path;
+    EXPECT_FALSE(Format_Filename(Name)) << Path;
+    EXPECT_EQ(Name, Path);
   }
 }
 
@@ -667,6 +668,9 @@ TEST_F(Database_Folder, LookupTakesTheWholeNameWhereNoRecordHasItsBaseName) {
         break;
       case Lookup::Problem:
         Got = Problem_Text(Problem, false);
+        break;
+      case Lookup::Name_Too_Long:
+        Got = "too long";
         break;
       case Lookup::No_Database:
         Got = "no database";

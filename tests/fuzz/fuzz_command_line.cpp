@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "cartdb.h"
-#include "fatal.h"
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "platform.h"
@@ -186,12 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Argv.push_back(Word.c_str());
   }
 
-  int Status;
-  try {
-    Status = Romforge_Main(static_cast<int>(Argv.size()), Argv.data());
-  } catch (const Program_Exit& Exit) {
-    Status = Exit.Status;
-  }
+  const int Status = Romforge_Main(static_cast<int>(Argv.size()), Argv.data());
   std::set<std::string> Outputs = Take_Outputs();
 
   // What the rules of the command line say this run must do.
