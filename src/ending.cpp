@@ -10,7 +10,7 @@
 namespace {
 
 // A message that ends the run on standard error stands on a line of its own.
-void Finish_Message(std::FILE* To, bool Ends_Line) {
+void Finish_Message(const std::FILE* To, bool Ends_Line) {
   if (To == stderr && !Ends_Line) {
     std::fputc('\n', stderr);
   }

@@ -64,8 +64,12 @@ int Make_One(const char* Typed) {
                                            ? Without_Trailing_Spaces(Typed)
                                            : std::string_view();
   Record_Problem Problem;
-  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image)) {
+  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image,
+                          Whole_Base_Name(Typed))) {
     case Lookup::Found:
+      // The record's own spelling names the file, as the batch names it: never
+      // a second file of one cartridge where names differ in case.
+      BinFilename = Base_Name(ConfigData.Cart_Image);
       break;
     case Lookup::Defaults:
       std::printf(
