@@ -27,7 +27,7 @@ struct Pro_Change {
 
 // The most bytes of a per-ROM file that are read: Stella's own hold a few
 // hundred.
-constexpr size_t Largest_Pro_File = 64 * 1024;
+constexpr size_t Largest_Pro_File = size_t{64} * 1024;
 
 // What a per-ROM file there is to an image.
 enum class Old_Pro {

@@ -6,6 +6,7 @@
 #ifndef ROMFORGE_STELLAENTRY_H_
 #define ROMFORGE_STELLAENTRY_H_
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -114,7 +115,7 @@ struct Stella_Entry {
   // kept as it stands, its last value in place of any earlier one.
   void Set(std::string_view Key, std::string_view Value);
 
-  std::string Values[Entry_Key_Count];
+  std::array<std::string, Entry_Key_Count> Values;
   std::vector<std::pair<std::string, std::string>> Others;  // in the order given
 };
 
