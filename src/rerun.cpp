@@ -8,6 +8,7 @@
 
 #include "ending.h"
 #include "fatal.h"
+#include "names.h"
 #include "platform.h"
 #include "vcsfile.h"
 #include "written.h"
@@ -80,7 +81,7 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
                          std::string& Old) {
   const char* File = Name.c_str();
   Done_With_File Done;
-  if (Is_Device_Name(File)) {
+  if (Names_A_Device_Here(Name)) {
     return {Outcome::Not_Written, "Windows keeps its name for a device", false};
   }
   if (How == Rerun::New) {

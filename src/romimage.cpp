@@ -9,6 +9,7 @@
 #include "cartdb.h"
 #include "dostext.h"
 #include "fields.h"
+#include "names.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ std::string Unfit_For_A_Record(std::string_view Name) {
 
 Image_Reader::Result Image_Reader::Read(const char* Name) {
   Size = 0;
-  if (Is_Device_Name(Name)) {
+  if (Names_A_Device_Here(Name)) {
     return Device;
   }
   std::FILE* File = std::fopen(Name, "rb");
@@ -323,7 +324,7 @@ Image_Reader::Result Image_Reader::Read(const char* Name) {
 
 Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
   for (const Folder_Entry& Entry : Entries) {
-    if (!Entry.Regular || !Entry.Spelled || Is_Device_Name(Entry.Name.c_str())) {
+    if (!Entry.Regular || !Entry.Spelled || Names_A_Device_Here(Entry.Name)) {
       continue;
     }
     std::string Key = Image_Field_Key(Entry.Name);

@@ -7,6 +7,7 @@
 
 #include "ending.h"
 #include "fatal.h"
+#include "names.h"
 #include "platform.h"
 #include "version.h"
 #include "written.h"
@@ -136,7 +137,10 @@ void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& Confi
   const std::string VcsFilename = BinFilename + ".VCS";
   Dos_Text Text;
   VCS_File_Text(ConfigData, Text);
-  Write_Result Result = Write_New_File(VcsFilename.c_str(), Text.Bytes());
+  // A device is never opened: its name cannot be a file's.
+  Write_Result Result = Names_A_Device_Here(VcsFilename)
+                            ? Write_Result::Open_Failed
+                            : Write_New_File(VcsFilename.c_str(), Text.Bytes());
   if (Result == Write_Result::Exists) {
     if (Name_At_Question) {
       // The question's own words name no file: in a batch, which one it is.

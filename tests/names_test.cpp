@@ -1,3 +1,5 @@
+#include "names.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -46,6 +48,65 @@ TEST(FileNameKey, LeavesTheProgramsLocale) {
   File_Name_Key("\xC3\xA9");
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), Before);
   EXPECT_EQ(std::toupper(0xE9), 0xE9);
+}
+
+// The names Windows keeps for devices, on every system: whatever the case,
+// the extension and the spaces before the first dot; and names that only
+// resemble them.
+TEST(DeviceName, WindowsRuleOnEverySystem) {
+  const struct {
+    const char* Name;
+    bool Device;
+  } Cases[] = {
+      {"CON", true},
+      {"con.VCS", true},
+      {"Aux.x.bin", true},
+      {"nul .x", true},
+      {"PRN  ", true},
+      {"CONIN$.VCS", true},
+      {"conout$", true},
+      {"COM0.VCS", true},
+      {"lpt9", true},
+      {"COM\xB9.VCS", true},      // the code page 1252's superscript 1
+      {"LPT\xB3", true},          // and 3
+      {"com\xC2\xB2.bin", true},  // UTF-8's superscript 2
+      {"CON.", true},
+      {"", false},
+      {".VCS", false},
+      {"CONSOLE.VCS", false},
+      {"CO.VCS", false},
+      {" CON.VCS", false},  // only spaces at the end are dropped
+      {"COM10", false},
+      {"COM", false},
+      {"LPT\xB4", false},  // no superscript 4 is a port
+      {"COM\xC2\xB9x", false},
+      {"COM\xC3\xB9", false},  // another letter of UTF-8
+      {"CONIN", false},
+      {"NUL_", false},
+      {"GAME.CON", false},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Is_Device_Name(Case.Name), Case.Device) << Case.Name;
+  }
+}
+
+// Only a name of the form Windows gives a short name is asked for the long
+// name behind it.
+TEST(ShortName, FormOfEightDotThree) {
+  const struct {
+    const char* Name;
+    bool Short;
+  } Cases[] = {
+      {"LONG~TNA.VCS", true}, {"LONGNA~1.BIN", true},
+      {"A~1", true},          {"long~1.vcs", true},
+      {"GAME.VCS", false},    {"LONGNAME~1.VCS", false},
+      {"LONG~1.VCSX", false}, {"LO NG~1.VCS", false},
+      {"A.B~1.VCS", false},   {"~", true},
+      {".~", false},          {"", false},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(May_Be_Short_Name(Case.Name), Case.Short) << Case.Name;
+  }
 }
 
 }  // namespace
