@@ -201,6 +201,10 @@ KINDS = [("line out of step", "lines out of step", "out of step"),
           " images; the image is "),
          ("trailing space", "trailing spaces", "ends in a space"),
          ("same property file", "same property files", "the same property file"),
+         ("short name", "short names", "short name of"),
+         ("device name", "device names", "keeps for a device"),
+         ("image under the other extension", "images under the other extension",
+          "which holds"),
          ("image not found by name", "images not found by name", "NAME.bin"),
          ("empty base name", "empty base names", "empty base name"),
          ("tab", "tabs", "a tab in|and tabs"),
@@ -936,6 +940,158 @@ def device_name_cases():
     ]
 
 
+def device_check_cases():
+    """A database travels: on every system the check warns about a record whose
+    property file Windows keeps for a device, in any case, with any extension,
+    spaces before the first dot dropped, the superscript ports in the code page
+    1252 and in UTF-8."""
+    devices = ("CON.bin", "Aux.x.bin", "nul .x.a26", "COM0.bin", "lpt9.bin", "COM\xb9.bin",
+               "Lpt\xb3.a26", "com\xc2\xb2.bin", "CONIN$.bin", "conout$.bin", "PRN.bin")
+    database = db(*(line for image in devices + ("CONSOLE.bin", "COM10.bin")
+                    for line in (image + ";Device;", SECOND)))
+    problems = [problem(2 * index + 1, "warning", 'the property file "%s.VCS" is a name '
+                        "Windows keeps for a device" % image.rsplit(".", 1)[0], 1)
+                for index, image in enumerate(devices)]
+    return [
+        Case("--check: property files named as devices, on every system", ["--check"],
+             report(len(devices) + 2, *problems), files={"ROMFORGE.CFG": database}),
+    ]
+
+
+def short_name_cases():
+    """Windows opens "Long name game.VCS" by its short name LONG~TNA.VCS too (the
+    short name wine makes of it): a record whose property file is only the short
+    name of another file writes nothing there, whichever record comes first, and
+    the long name's record writes its own as usual. Elsewhere a short name is
+    the file it names: the record of LONG~IBK.BIN has the image "Long name
+    game.bin"."""
+    long_vcs = vcs(name="Long", image="Long name game.bin")
+    images = {"Long name game.bin": b"1", "LONG~TNA.bin": b"2"}
+    folder = {**images, "Long name game.VCS": long_vcs}
+    orders = (("the long name's record first", db("Long name game.bin;Long;", SECOND,
+                                                  "LONG~TNA.bin;Short;", SECOND), 3),
+              ("the short name's record first", db("LONG~TNA.bin;Short;", SECOND,
+                                                   "Long name game.bin;Long;", SECOND), 1))
+    behind = ('the property file "LONG~TNA.VCS" is Windows\' short name of "Long name '
+              'game.VCS"')
+    told = lambda line: b"ROMFORGE.CFG:%d: error: %s: it is not written over\n" % (
+        line, behind.encode())
+    tail = b", 1 left out as its property file is Windows' short name of another"
+    cases = []
+    for order, database, line in orders:
+        files = {"ROMFORGE.CFG": database, **folder}
+        cases += [
+            Case(f"--check on Windows: a property file that is a short name, {order}",
+                 ["--check"], report(2, problem(line, "warning", behind, 1)), files=files,
+                 system="windows"),
+            Case(f"--update on Windows: a short name's record is left out, {order}",
+                 ["--update"], b"\nVCS files: 0 created, 0 replaced, 1 unchanged" + tail +
+                 b".\n", 1, files=files, stderr=told(line), system="windows"),
+            Case(f"--dry-run on Windows: a short name's record is left out, {order}",
+                 ["--dry-run"], b"\nVCS files: 0 to create, 0 to replace, 1 unchanged" +
+                 tail + b"; nothing was written.\n", 1, files=files, stderr=told(line),
+                 system="windows"),
+            Case(f"--new on Windows: a short name's record is left out, {order}",
+                 ["--new"], b"\nVCS files: 0 created, 1 kept" + tail + b".\n", 1,
+                 files=files, stderr=told(line), system="windows"),
+        ]
+    long_first = orders[0][1]
+    cases += [
+        Case("--new on Windows: the file just made gives the short name of the next",
+             ["--new"], created("Long name game.VCS") + b"\nVCS files: 1 created, 0 kept" +
+             tail + b".\n", 1, files={"ROMFORGE.CFG": long_first, **images},
+             writes={"Long name game.VCS": long_vcs}, stderr=told(3), system="windows"),
+        Case("-a on Windows: the question of a short name names its long name", ["-a"],
+             ASK + created("Long name game.VCS") + ASK + REFUSED, 1, stdin=b"yn",
+             files={"ROMFORGE.CFG": long_first, **folder},
+             stderr=EXISTS % b"Long name game.VCS" + b"romforge: LONG~TNA.VCS exists: it "
+             b"is Windows' short name of Long name game.VCS\n", system="windows"),
+        Case("--check on POSIX systems: a name with a ~ is its own", ["--check"],
+             summary(2, 0, 0), files={"ROMFORGE.CFG": long_first, **folder},
+             system="posix"),
+        Case("--update on POSIX systems: a name with a ~ is its own", ["--update"],
+             created("LONG~TNA.VCS") + b"\nVCS files: 1 created, 0 replaced, 1 "
+             b"unchanged.\n", files={"ROMFORGE.CFG": long_first, **folder},
+             writes={"LONG~TNA.VCS": vcs(name="Short", image="LONG~TNA.bin")},
+             system="posix"),
+        Case("--scan on Windows: a record's image by its short name reaches the image",
+             ["--scan"], b"", files={"ROMFORGE.CFG": db("LONG~IBK.BIN;Long;", SECOND),
+                                     "Long name game.bin": rom(4096)}, system="windows"),
+        Case("--dry-run on Windows: a record's image by its short name is here",
+             ["--dry-run"], b"\nVCS file 'LONG~IBK.VCS' would be created.\n\nVCS files: 1 "
+             b"to create, 0 to replace, 0 unchanged; nothing was written.\n",
+             files={"ROMFORGE.CFG": db("LONG~IBK.BIN;Long;", SECOND),
+                    "Long name game.bin": b"1"}, system="windows"),
+    ]
+    return cases
+
+
+def other_extension_cases():
+    """A record of GAME.bin whose image is not in the folder, where GAME.a26 is
+    (or the other way round): nothing is written for it, as its property file
+    would name an image the folder does not hold; every mode says so."""
+    database = db("GAME.bin;Game;", GAME_SECOND, "ONE.BIN;One;", SECOND,
+                  "two.a26;Two;", SECOND, "GONE.bin;Gone;", SECOND)
+    files = {"ROMFORGE.CFG": database, "game.A26": rom(4096), "ONE.BIN": rom(2048),
+             "TWO.bin": rom(2048)}
+    said = b"\nGAME.bin: the folder holds game.A26\n"
+    one = created("ONE.VCS")
+    tail = (b", 2 records name .bin or .a26 where the folder holds the other, 1 record "
+            b"has no image in this folder")
+    two_said = b"\ntwo.a26: the folder holds TWO.bin\n"
+    one_vcs = {"ONE.VCS": vcs(name="One", image="ONE.BIN")}
+    return [
+        Case("--new: a record of .bin where the folder holds .a26", ["--new"],
+             said + one + two_said + b"\nVCS files: 1 created, 0 kept" + tail + b".\n",
+             files=files, writes=one_vcs),
+        Case("--update: a record of .bin where the folder holds .a26", ["--update"],
+             said + one + two_said + b"\nVCS files: 1 created, 0 replaced, 0 unchanged" +
+             tail + b".\n", files=files, writes=one_vcs),
+        Case("--dry-run: a record of .bin where the folder holds .a26", ["--dry-run"],
+             said + b"\nVCS file 'ONE.VCS' would be created.\n" + two_said +
+             b"\nVCS files: 1 to create, 0 to replace, 0 unchanged" + tail +
+             b"; nothing was written.\n", files=files),
+        Case("--new: only records of the other extension: -a would not write theirs",
+             ["--new"], said + b"\nVCS files: 0 created, 0 kept, 1 record names .bin or "
+             b".a26 where the folder holds the other.\n",
+             files={"ROMFORGE.CFG": db("GAME.bin;Game;", GAME_SECOND),
+                    "GAME.a26": b"1"}),
+        Case("--check: a record of .bin where the folder holds .a26", ["--check"],
+             report(4, problem(1, "warning", 'Cartridge.Image "GAME.bin" is not in the '
+                               'folder, which holds "game.A26"', 1),
+                    problem(5, "warning", 'Cartridge.Image "two.a26" is not in the folder, '
+                            'which holds "TWO.bin"', 1)), files=files),
+        Case("--check: both images in the folder", ["--check"], summary(1, 0, 0),
+             files={"ROMFORGE.CFG": db("GAME.bin;Game;", GAME_SECOND),
+                    "GAME.bin": rom(4096), "GAME.a26": rom(4096)}),
+        Case("--scan: the image of a record that names the other extension", ["--scan"],
+             b"", files=files,
+             stderr=b'romforge: "game.A26" is the image of the record at line 1, which '
+             b'names "GAME.bin": no record\n'
+             b'romforge: "TWO.bin" is the image of the record at line 5, which names '
+             b'"two.a26": no record\n'
+             b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n"),
+    ]
+
+
+def passed_over_word_cases():
+    """The scan says how many files it does not read that a collector may take
+    for images, and how many subfolders; a folder named as an image is none."""
+    return [
+        Case("--scan: .rom and .zip files and subfolders are counted", ["--scan"],
+             scan_record("GAME.bin", 4096, ": type 4K", "4K"),
+             files={"GAME.bin": rom(4096), "a.rom": rom(4096), "B.ROM": b"", "c.Zip": b"",
+                    "notes.txt": b""},
+             dirs=("Hacks.bin", "folder.A26", "other", "x.rom"),
+             stderr=b"romforge: not read: .rom: 2, .zip: 1, subfolders: 2\n",
+             native_eol=True),
+        Case("--scan: a subfolder alone", ["--scan"], b"", dirs=("sub",),
+             stderr=b"romforge: not read: subfolders: 1\n"),
+        Case("--scan: one .zip file", ["--scan"], b"", files={"games.zip": b""},
+             stderr=b"romforge: not read: .zip: 1\n"),
+    ]
+
+
 def option_cases():
     """A word that begins with -- is an option, never a ROM name by accident; nor
     is a long option given with one dash."""
@@ -1659,6 +1815,10 @@ CASES = [
     *passing_over_cases(),
     *escaped_name_cases(),
     *device_name_cases(),
+    *device_check_cases(),
+    *short_name_cases(),
+    *other_extension_cases(),
+    *passed_over_word_cases(),
     *option_cases(),
     *scan_cases(),
     *stella_cases(),
