@@ -17,6 +17,8 @@ the published one: pass --output to write there).
   scan of 20,000 images, each looked up in a   vs  md5sum of the same images,
   list of Stella's of 3,600 records                both on one processor
   import of that list of 3,600 records         vs  wc -l of it, both on one processor
+  check and scan of 20,000 pairs of names that vs  ten times the same over a tenth of it
+  differ only in case
 
 Each time is the median of several runs; the contenders take turns, so a noisy
 moment of the machine hits both alike.
@@ -313,6 +315,29 @@ def main():
                                  (lambda: None, [*one, shutil.which("wc"), "-l", stella_list],
                                   work, None)])
         rows.append((f"import of {records:,} records of Stella's list (wc -l)", a, b, 2.0))
+
+        # Names that differ only in case, as a folder copied from a system that
+        # tells case apart holds them: the check and the scan look each up by its
+        # key, so a folder ten times larger takes about ten times as long.
+        def case_pairs(pairs, name):
+            directory = os.path.join(work, name)
+            os.mkdir(directory)
+            lines = []
+            for index in range(pairs):
+                for image in (f"g{index:05d}.bin", f"G{index:05d}.BIN"):
+                    open(os.path.join(directory, image), "wb").close()
+                lines.append(f"g{index:05d}.bin;Game {index};\n"
+                             "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;\n")
+            with open(os.path.join(directory, "ROMFORGE.CFG"), "w") as f:
+                f.write("".join(lines))
+            return directory
+        large = case_pairs(sizes[0], "pairs-large")
+        tenth = case_pairs(max(sizes[0] // 10, 1), "pairs-tenth")
+        for mode in ("--check", "--scan"):
+            a, b = compare(runs[0], [(lambda: None, [*one, romforge, mode], large, None),
+                                     (lambda: None, [*one, romforge, mode], tenth, None)])
+            rows.append((f"{mode} over {sizes[0]:,} case pairs (ten times a tenth of it)",
+                         a, b * sizes[0] / max(sizes[0] // 10, 1), 2.0))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -267,6 +267,7 @@ Record_Walk::Result Record_Walk::Next_As_Batch(ConfigDataStruct& ConfigData,
 
 Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
                                               Record_Problem& Problem) {
+  Problem_At = nullptr;
   for (;;) {
     while (Placed_Done < Placed_Count) {
       const Placement& Place = Placed[Placed_Done++];
@@ -282,6 +283,7 @@ Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
             if (Problem.Field > Cartridge_Image) {
               Problem.Image = ConfigData.Cart_Image;
             }
+            Problem_At = &Place;
             return Result::Problem;
           }
           break;
@@ -292,8 +294,13 @@ Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
           }
           Record_At_Hand = None;
           if (!Store_Line(ConfigData, Place.Line, First_Line_Fields, Second_Line_Fields,
-                          Fields_Of->Values, Fields_Of->Count, Problem) ||
-              Image_Holds_Path(ConfigData, First_Line, Image_Column, Problem)) {
+                          Fields_Of->Values, Fields_Of->Count, Problem)) {
+            Problem.Image = ConfigData.Cart_Image;
+            Problem_At = &Place;
+            return Result::Problem;
+          }
+          // A path is the first line's problem, whose text is gone by now.
+          if (Image_Holds_Path(ConfigData, First_Line, Image_Column, Problem)) {
             Problem.Image = ConfigData.Cart_Image;
             return Result::Problem;
           }
@@ -306,6 +313,7 @@ Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
             }
             Record_At_Hand = None;
           }
+          Problem_At = &Place;
           return Result::Problem;
       }
     }

@@ -120,6 +120,11 @@ class Record_Walk {
   Result Next(ConfigDataStruct& ConfigData, Record_Problem& Problem);
   // The first line of the record given last.
   unsigned long Record_Line() const { return First_Line; }
+  // In_Step: the line where the problem given last was met, as the pairing
+  // placed it, for telling the problem as the check tells that line; nullptr
+  // where no one line holds it (what the reader met, the end of the data).
+  // Its text lasts until the next call of Next.
+  const Placement* Problem_Line() const { return Problem_At; }
 
  private:
   Result Next_As_Batch(ConfigDataStruct& ConfigData, Record_Problem& Problem);
@@ -135,6 +140,7 @@ class Record_Walk {
   Placement Placed[Most_Placements];
   size_t Placed_Count = 0;
   size_t Placed_Done = 0;
+  const Placement* Problem_At = nullptr;
   enum { Open, Broken, None } Record_At_Hand = None;
   size_t Image_Column = 0;  // of the record at hand's image
   bool Ended = false;

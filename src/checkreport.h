@@ -11,7 +11,12 @@
 
 class Check_Report {
  public:
-  explicit Check_Report(const char* Name) : Name(Shown_Text(Name)) {}
+  // The report of the database Name on To; with Errors_Only, the lines of its
+  // warnings and notes are left out, as a run that passes over a record tells
+  // only why.
+  explicit Check_Report(const char* Name, std::FILE* To = stdout,
+                        bool Errors_Only = false)
+      : Name(Shown_Text(Name)), Text(To), Errors_Only(Errors_Only) {}
 
   // Adds the line "NAME:LINE:COLUMN: error: TEXT" (no column when Column is 0),
   // its text made of Pieces.
@@ -27,13 +32,17 @@ class Check_Report {
                const Piece&... Pieces) {
     ++Warnings;
     ++Counts[Kind];
-    Add_Report_Line(Text, Name, Line, Column, "warning", Pieces...);
+    if (!Errors_Only) {
+      Add_Report_Line(Text, Name, Line, Column, "warning", Pieces...);
+    }
   }
   // Adds the line "NAME:LINE:COLUMN: note: TEXT": what may be wrong, told
   // without counting as a problem.
   template <typename... Piece>
   void Note(unsigned long Line, size_t Column, const Piece&... Pieces) {
-    Add_Report_Line(Text, Name, Line, Column, "note", Pieces...);
+    if (!Errors_Only) {
+      Add_Report_Line(Text, Name, Line, Column, "note", Pieces...);
+    }
   }
   // A problem of a record as the database's reader tells it, with its column.
   void Error(const Record_Problem& Problem) {
@@ -46,10 +55,12 @@ class Check_Report {
   void Add_Summary(unsigned long Records);
   void Write_Out() { Text.Write_Out(); }
   bool Has_Errors() const { return Errors > 0; }
+  unsigned long Error_Count() const { return Errors; }
 
  private:
   const std::string Name;  // as it is shown
-  Report_Text Text{stdout};
+  Report_Text Text;
+  const bool Errors_Only;
   unsigned long Errors = 0;
   unsigned long Warnings = 0;
   unsigned long Counts[Kind_Count] = {};

@@ -33,32 +33,13 @@ void Judge_Placed(const Placement& Placed, Written_Files& Written, Images_Here& 
   if (Placed.Role != Placement::Out_Of_Step || Placed.Cause != Step_Cause::Stray) {
     Images.At_Hand = nullptr;
   }
-  switch (Placed.Role) {
-    case Placement::First_Line: {
-      std::string_view Named =
-          Judge_First_Line(Placed.Line, *Placed.Taken, Written, Report);
-      if (!Named.empty() && !Images.In_Folder.Empty()) {
-        Images.At_Hand = Images.In_Folder.Find(Named);
-      }
-      break;
-    }
-    case Placement::Second_Line: {
-      Judge_Tabs(Placed.Line, Report);
-      std::string_view Type = Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
-      if (Image != nullptr) {
-        Judge_Type_Of_Image(Placed.Line, Type, *Image, Images.Reader, Report);
-      }
-      break;
-    }
-    case Placement::Out_Of_Step:
-      Report.Error(Step_Problem(Placed));
-      // A second line without its first is judged as a second line, unless it
-      // is a copy of the one above, whose problems were told there.
-      if (Placed.Cause == Step_Cause::No_First_Line) {
-        Judge_Tabs(Placed.Line, Report);
-        Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
-      }
-      break;
+  // A first line names the image, a second line gives the type held to it.
+  const std::string_view Judged = Judge_Placed_Line(Placed, Written, Report);
+  if (Placed.Role == Placement::First_Line && !Judged.empty() &&
+      !Images.In_Folder.Empty()) {
+    Images.At_Hand = Images.In_Folder.Find(Judged);
+  } else if (Placed.Role == Placement::Second_Line && Image != nullptr) {
+    Judge_Type_Of_Image(Placed.Line, Judged, *Image, Images.Reader, Report);
   }
 }
 

@@ -234,11 +234,35 @@ std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields&
   return Taken.Count > 0 ? Taken.Values[0] : std::string_view();
 }
 
+std::string_view Judge_Placed_Line(const Placement& Placed, Written_Files& Written,
+                                   Check_Report& Report) {
+  switch (Placed.Role) {
+    case Placement::First_Line:
+      return Judge_First_Line(Placed.Line, *Placed.Taken, Written, Report);
+    case Placement::Second_Line:
+      Judge_Tabs(Placed.Line, Report);
+      return Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
+    case Placement::Out_Of_Step:
+      Report.Error(Step_Problem(Placed));
+      // A second line without its first is judged as a second line, unless it
+      // is a copy of the one above, whose problems were told there.
+      if (Placed.Cause == Step_Cause::No_First_Line) {
+        Judge_Tabs(Placed.Line, Report);
+        Judge_Second_Line(Placed.Line, *Placed.Taken, Report);
+      }
+      break;
+  }
+  return {};
+}
+
 void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
                          const std::string& Image, Image_Reader& Reader,
                          Check_Report& Report) {
-  // A type the property file does not list is told as such.
-  const size_t Type_Size = Size_Of_Type(Type);
+  // The type as it is read, the spaces at its end not counted (they have a
+  // warning of their own); a type the property file does not list is told as
+  // such.
+  const std::string_view Read_Type = Without_Trailing_Spaces(Type);
+  const size_t Type_Size = Size_Of_Type(Read_Type);
   if (Type_Size == 0) {
     return;
   }
@@ -249,20 +273,23 @@ void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
   const std::string_view Key = Fields[Cartridge_Type].Key;
   const size_t Column = Line.Column(Type);
   const size_t Size = Reader.Bytes().size();
-  if (Read == Image_Reader::Too_Large || Size != Type_Size) {
-    const std::string_view Types = Types_Of_Size(Size);
-    Report.Warning(
-        Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type}, " is for ",
-        Size_Words(Type_Size), " images; the image is ",
-        Read == Image_Reader::Too_Large
-            ? "larger than " + Size_Words(Largest_Image) +
-                  ", which no cartridge type is"
-            : Size_Words(Size) + (Types.empty() ? ", which no cartridge type is"
-                                                : ": " + std::string(Types)));
+  if (Read == Image_Reader::Too_Large) {
+    Report.Warning(Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type},
+                   " is for ", Size_Words(Type_Size),
+                   " images; the image is larger than ", Size_Words(Largest_Image),
+                   ", which no cartridge type is");
     return;
   }
   const Type_Guess Guess = Guess_Type(Reader.Bytes());
-  if (Guess.Type != Type) {
+  if (Size != Type_Size) {
+    Report.Warning(
+        Type_Not_Fitting, Line.Number, Column, Key, " ", Quoted{Type}, " is for ",
+        Size_Words(Type_Size), " images; the image is ", Size_Words(Size),
+        Types_Of_Size(Size).empty() ? ", which no cartridge type is"
+                                    : " and its code reads " + std::string(Guess.Type));
+    return;
+  }
+  if (Guess.Type != Read_Type) {
     Report.Note(Line.Number, Column, Key, " ", Quoted{Type},
                 " is not the type read from the image ", Quoted{Image}, ": ",
                 static_cast<unsigned long long>(Size), " bytes", Guess.How);

@@ -80,6 +80,13 @@ std::string_view Judge_First_Line(const Line_At_Hand& Line, const Taken_Fields& 
 std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields& Taken,
                                    Check_Report& Report);
 
+// A line in the place the pairing gives it, all but the type held to the
+// record's image: a record's first line, its second, or a line out of step.
+// Returns the image a first line names, or the type a second line gives, as
+// Judge_First_Line and Judge_Second_Line return them; else nothing.
+std::string_view Judge_Placed_Line(const Placement& Placed, Written_Files& Written,
+                                   Check_Report& Report);
+
 // The type Type of a record whose image is the file Image of the current
 // folder: a type the property file lists for images of another size, or a type
 // that the image's code reads otherwise (a note only, as the code may mislead).

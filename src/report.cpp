@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "utf8.h"
 
 void Report_Text::Add_Past_Room(std::string_view Text) {
   Write_Out();
@@ -26,43 +29,104 @@ void Append(Report_Text& Report, unsigned long long Number) {
 
 namespace {
 
-bool Shown_As_It_Is(char Letter) {
-  auto Byte = static_cast<unsigned char>(Letter);
-  return Byte >= 0x20 && Byte != 0x7F && Letter != '"' && Letter != '\\';
+// The most of a value that a message shows; a longer one is cut, and its
+// length told.
+constexpr size_t Longest_Shown = 200;
+
+// Whether the character at Index of Value, Size bytes long, is one no terminal
+// may be sent raw: a C0 control or DEL, and on POSIX systems a C1 control too,
+// whether the character U+0080 to U+009F or a byte 0x80 to 0x9F of no UTF-8
+// character, which a terminal may take for one (0x9B begins an escape
+// sequence). Windows shows those bytes as the characters of its code page.
+bool Control_At(std::string_view Value, size_t Index, size_t& Size) {
+  auto Byte = static_cast<unsigned char>(Value[Index]);
+  Size = 1;
+  if (Byte < 0x80) {
+    return Byte < 0x20 || Byte == 0x7F;
+  }
+#if defined(_WIN32)
+  return false;
+#else
+  size_t End = Index;
+  char32_t Character;
+  if (Decode_Utf8(Value, End, Character)) {
+    Size = End - Index;
+    return Character <= 0x9F;
+  }
+  return Byte <= 0x9F;
+#endif
 }
 
-// Adds Value to Out in double quotes, with tabs, quotes, backslashes and other
-// control bytes written as escapes. Out is a report or a text.
+// How much of Value a message shows: all of it, or where it is too long, the
+// whole characters of its first Longest_Shown bytes.
+size_t Shown_Size(std::string_view Value) {
+  if (Value.size() <= Longest_Shown) {
+    return Value.size();
+  }
+  size_t Index = 0;
+  size_t Size = 0;
+  while (Index < Longest_Shown) {
+    Control_At(Value, Index, Size);
+    if (Index + Size > Longest_Shown) {
+      break;
+    }
+    Index += Size;
+  }
+  return Index;
+}
+
+// Count in digits grouped by three with commas: 104,857,600.
+std::string Grouped(unsigned long long Count) {
+  std::string Digits = std::to_string(Count);
+  for (size_t At = Digits.size(); At > 3; At -= 3) {
+    Digits.insert(At - 3, 1, ',');
+  }
+  return Digits;
+}
+
+// Adds Value to Out in double quotes, with tabs, quotes, backslashes and the
+// bytes of control characters written as escapes; a value too long is cut
+// inside the quotes and its length follows them. Out is a report or a text.
 template <typename Sink>
 void Quote_Into(Sink& Out, std::string_view Value) {
   Out.Add('"');
-  std::string_view Rest = Value;
-  while (!Rest.empty()) {
-    // The longest part that is shown as it is, then one byte as an escape.
-    size_t Plain = 0;
-    while (Plain < Rest.size() && Shown_As_It_Is(Rest[Plain])) {
-      ++Plain;
+  const size_t Shown = Shown_Size(Value);
+  size_t Plain = 0;  // where the part shown as it is, not added yet, begins
+  size_t Index = 0;
+  while (Index < Shown) {
+    size_t Size;
+    const bool Control = Control_At(Value, Index, Size);
+    const char Letter = Value[Index];
+    if (!Control && Letter != '"' && Letter != '\\') {
+      Index += Size;
+      continue;
     }
-    Out.Add(Rest.substr(0, Plain));
-    if (Plain == Rest.size()) {
-      break;
-    }
-    char Letter = Rest[Plain];
-    auto Byte = static_cast<unsigned char>(Letter);
+    Out.Add(Value.substr(Plain, Index - Plain));
     if (Letter == '\t') {
       Out.Add("\\t");
-    } else if (Letter == '"' || Letter == '\\') {
+    } else if (!Control) {
       Out.Add('\\');
       Out.Add(Letter);
     } else {
       const char* Hex = "0123456789ABCDEF";
-      Out.Add("\\x");
-      Out.Add(Hex[Byte >> 4]);
-      Out.Add(Hex[Byte & 0xF]);
+      for (size_t At = Index; At < Index + Size; ++At) {
+        auto Byte = static_cast<unsigned char>(Value[At]);
+        Out.Add("\\x");
+        Out.Add(Hex[Byte >> 4]);
+        Out.Add(Hex[Byte & 0xF]);
+      }
     }
-    Rest.remove_prefix(Plain + 1);
+    Index += Size;
+    Plain = Index;
   }
-  Out.Add('"');
+  Out.Add(Value.substr(Plain, Shown - Plain));
+  if (Shown == Value.size()) {
+    Out.Add('"');
+    return;
+  }
+  Out.Add("...\" (");
+  Out.Add(Grouped(Value.size()));
+  Out.Add(" bytes)");
 }
 
 // A text as Quote_Into adds to it.
@@ -72,10 +136,15 @@ struct Text_Sink {
   void Add(std::string_view Part) { Text.append(Part); }
 };
 
-bool Holds_Control_Byte(std::string_view Value) {
-  for (char Letter : Value) {
-    auto Byte = static_cast<unsigned char>(Letter);
-    if (Byte < 0x20 || Byte == 0x7F) {
+// Whether Value is shown quoted where a message would show it as it is: where
+// it holds a control character, or is too long to show whole.
+bool Needs_Quotes(std::string_view Value) {
+  if (Value.size() > Longest_Shown) {
+    return true;
+  }
+  size_t Size;
+  for (size_t Index = 0; Index < Value.size(); Index += Size) {
+    if (Control_At(Value, Index, Size)) {
       return true;
     }
   }
@@ -89,7 +158,7 @@ void Append(Report_Text& Report, const Quoted& Text) {
 }
 
 void Append(Report_Text& Report, const Shown& Text) {
-  if (Holds_Control_Byte(Text.Value)) {
+  if (Needs_Quotes(Text.Value)) {
     Quote_Into(Report, Text.Value);
   } else {
     Report.Add(Text.Value);
@@ -98,7 +167,7 @@ void Append(Report_Text& Report, const Shown& Text) {
 
 std::string Shown_Text(std::string_view Value) {
   std::string Text;
-  if (Holds_Control_Byte(Value)) {
+  if (Needs_Quotes(Value)) {
     Text_Sink Sink{Text};
     Quote_Into(Sink, Value);
   } else {

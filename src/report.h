@@ -44,15 +44,21 @@ class Report_Text {
   size_t Used = 0;
 };
 
-// A value to be shown in double quotes, with tabs, quotes, backslashes and other
-// control characters written as escapes, so that every space and tab shows.
+// A value to be shown in double quotes, with tabs, quotes, backslashes and the
+// bytes of other control characters written as escapes (\x1B), so that every
+// space and tab shows. The control characters are C0's and DEL, and on POSIX
+// systems C1's too, as characters (U+0080 to U+009F) or as bytes 0x80 to 0x9F
+// of no UTF-8 character; Windows shows those as its code page has them. A
+// value longer than 200 bytes is cut, and its length told:
+// "AAAA..." (104,857,600 bytes).
 struct Quoted {
   std::string_view Value;
 };
 
 // A name or value shown in a message: as it is, or, where it holds a control
-// byte, quoted as Quoted quotes it, so that no control byte or escape sequence
-// ever reaches a terminal raw.
+// character or is longer than 200 bytes, quoted as Quoted quotes it, so that no
+// control byte or escape sequence ever reaches a terminal raw, nor a terminal's
+// worth of one value.
 struct Shown {
   std::string_view Value;
 };

@@ -1,6 +1,7 @@
 #include "rerun.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include "ending.h"
 #include "fatal.h"
+#include "judges.h"
 #include "names.h"
 #include "platform.h"
 #include "vcsfile.h"
@@ -24,9 +26,9 @@ struct Done_With_File {
   bool Compared = false;  // the old text was read, and differs
 };
 
-// The value of Key in the property file Text: what follows "KEY = " on the first
-// line that begins so, less its CR; false where no line does.
-bool Value_In(std::string_view Text, std::string_view Key, std::string_view& Value) {
+// The lines of Text, each less its CR, one at a time.
+template <typename Each_Line>
+void For_Each_Line(std::string_view Text, Each_Line Each) {
   for (size_t Start = 0; Start < Text.size();) {
     size_t End = Text.find('\n', Start);
     End = End == std::string_view::npos ? Text.size() : End;
@@ -34,12 +36,21 @@ bool Value_In(std::string_view Text, std::string_view Key, std::string_view& Val
     if (!Line.empty() && Line.back() == '\r') {
       Line.remove_suffix(1);
     }
+    Each(Line);
+    Start = End + 1;
+  }
+}
+
+// The field whose value Line gives, "KEY = VALUE", and the value; false for
+// any other line.
+bool Field_Line(std::string_view Line, size_t& Index, std::string_view& Value) {
+  for (Index = 0; Index < Field_Count; ++Index) {
+    std::string_view Key = Fields[Index].Key;
     if (Line.size() >= Key.size() + 3 && Line.substr(0, Key.size()) == Key &&
         Line.substr(Key.size(), 3) == " = ") {
       Value = Line.substr(Key.size() + 3);
       return true;
     }
-    Start = End + 1;
   }
   return false;
 }
@@ -93,7 +104,7 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
     return Why.empty() ? Done_By_Write(Result, Done)
                        : Done_With_File{Outcome::Not_Written, Why, false};
   }
-  switch (Read_Regular_File(File, Text.size(), Old)) {
+  switch (Read_Regular_File(File, Largest_Property_File, Old)) {
     case Read_Result::Missing:
       break;
     case Read_Result::Read:
@@ -144,8 +155,29 @@ std::unordered_set<std::string> Images_Here() {
   return Keys;
 }
 
-// The summary's count of the records without their image.
-void Tell_Without_Image(unsigned long Without_Image, unsigned long Records) {
+// Tells on standard error why the record of Problem is passed over, as the
+// check tells it: the check's errors of the line where the walk met it, with
+// their columns, causes and guesses at the slip, or, where the line is gone or
+// the check finds none there, the problem as the check tells it. Judged is the
+// check's own count of property files.
+void Tell_Passed_Over(const Record_Problem& Problem, const Placement* Line,
+                      Written_Files& Judged, Check_Report& Told) {
+  std::fflush(stdout);
+  const unsigned long Errors_Before = Told.Error_Count();
+  if (Line != nullptr) {
+    Judge_Placed_Line(*Line, Judged, Told);
+  }
+  if (Told.Error_Count() == Errors_Before) {
+    Told.Error(Problem);
+  }
+  Told.Write_Out();
+}
+
+// The summary's count of the records without their image, and where none has
+// its image, what writes them: -a, unless a record passed over for an error of
+// the database would stop it.
+void Tell_Without_Image(unsigned long Without_Image, unsigned long Records,
+                        unsigned long Passed_Over) {
   if (Without_Image == 0) {
     return;
   }
@@ -153,50 +185,73 @@ void Tell_Without_Image(unsigned long Without_Image, unsigned long Records) {
                                  : ", %lu records have no image in this folder",
               Without_Image);
   if (Without_Image == Records) {
-    std::printf(": romforge -a writes them all");
+    std::printf(Passed_Over > 0 ? ": romforge --check tells what stops romforge -a"
+                                : ": romforge -a writes them all");
   }
 }
 
 }  // namespace
 
 std::string Changes_Between(std::string_view Old, std::string_view New) {
-  std::string Changes;
+  if (Old.size() > Largest_Property_File) {
+    return "  it is larger than 64 KiB, so it is not romforge's text: its values are "
+           "not compared\n";
+  }
+  // Each key's value where the old text first gives it, and how often it does.
+  std::string_view Old_Values[Field_Count];
+  unsigned long Times[Field_Count] = {};
+  For_Each_Line(Old, [&](std::string_view Line) {
+    size_t Index;
+    std::string_view Value;
+    if (Field_Line(Line, Index, Value) && Times[Index]++ == 0) {
+      Old_Values[Index] = Value;
+    }
+  });
   // The old values, to tell whether the rest of the old text is romforge's.
   ConfigDataStruct Old_Record;
   bool Romforge_Text = true;
   for (size_t Index = 0; Index < Field_Count; ++Index) {
-    std::string_view Value;
-    Romforge_Text = Romforge_Text && Value_In(Old, Fields[Index].Key, Value) &&
-                    Fits(Index, Value) && Value.find('\0') == std::string_view::npos;
-    if (Romforge_Text) {
-      Value.copy(Field_Text(Old_Record, Index), Value.size());
-      Field_Text(Old_Record, Index)[Value.size()] = '\0';
+    std::string_view Value = Old_Values[Index];
+    Romforge_Text = Times[Index] == 1 && Fits(Index, Value) &&
+                    Value.find('\0') == std::string_view::npos;
+    if (!Romforge_Text) {
+      break;
     }
+    Value.copy(Field_Text(Old_Record, Index), Value.size());
+    Field_Text(Old_Record, Index)[Value.size()] = '\0';
   }
+  // A space that is all the change shows only between quotes.
+  auto Shown_Value = [](std::string_view Value) {
+    return !Value.empty() && (Value.front() == ' ' || Value.back() == ' ')
+               ? Quoted_Text(Value)
+               : Shown_Text(Value);
+  };
+  std::string Changes;
   // The keys in the order the property file has them.
-  for (size_t Start = 0; Start < New.size();) {
-    size_t End = New.find('\n', Start);
-    End = End == std::string_view::npos ? New.size() : End;
-    std::string_view Line = New.substr(Start, End - Start);
-    size_t Equals = Line.find(" = ");
-    std::string_view Key = Line.substr(0, Equals);
+  For_Each_Line(New, [&](std::string_view Line) {
+    size_t Index;
     std::string_view New_Value;
-    if (!Line.empty() && Line[0] != '#' && Equals != std::string_view::npos &&
-        Value_In(New, Key, New_Value)) {
-      std::string_view Old_Value;
-      bool Was_There = Value_In(Old, Key, Old_Value);
-      if (!Was_There || Old_Value != New_Value) {
-        Changes += "  ";
-        Changes += Key;
-        Changes += ": ";
-        Changes += Was_There ? Shown_Text(Old_Value) : "(none)";
-        Changes += " -> ";
-        Changes += Shown_Text(New_Value);
-        Changes += '\n';
-      }
+    if (!Field_Line(Line, Index, New_Value)) {
+      return;
     }
-    Start = End + 1;
-  }
+    std::string_view Key = Fields[Index].Key;
+    if (Times[Index] == 0 || Old_Values[Index] != New_Value) {
+      Changes += "  ";
+      Changes += Key;
+      Changes += ": ";
+      Changes += Times[Index] == 0 ? "(none)" : Shown_Value(Old_Values[Index]);
+      Changes += " -> ";
+      Changes += Shown_Value(New_Value);
+      Changes += '\n';
+    }
+    if (Times[Index] > 1) {
+      Changes += "  its key ";
+      Changes += Key;
+      Changes += " stands ";
+      Changes += std::to_string(Times[Index]);
+      Changes += " times\n";
+    }
+  });
   if (Romforge_Text) {
     Dos_Text Text;
     VCS_File_Text(Old_Record, Text);
@@ -220,6 +275,8 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     const std::unordered_set<std::string> Images = Images_Here();
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
+    const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
+    Written_Files Judged;
     unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
     unsigned long Records = 0;
     unsigned long Without_Image = 0;
@@ -236,7 +293,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
         if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
           End_On_Problem(romforge_cfg.Name, Problem);
         }
-        Tell_Problem(romforge_cfg.Name, Problem);
+        Tell_Passed_Over(Problem, Walk.Problem_Line(), Judged, *Told);
         ++Passed_Over;
         continue;
       }
@@ -304,7 +361,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (Passed_Over > 0) {
       std::printf(", %lu passed over for an error of the database", Passed_Over);
     }
-    Tell_Without_Image(Without_Image, Records);
+    Tell_Without_Image(Without_Image, Records, Passed_Over);
     std::printf(Dry ? "; nothing was written.\n" : ".\n");
     return Not_Written + Left_Out + Passed_Over > 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {

@@ -16,14 +16,16 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr size_t Bank_Size = 4 * KiB;
-// An SC cartridge's extra RAM takes the first 256 addresses of every bank, so
-// that the image holds no code there, only the filler its maker put.
-constexpr size_t Ram_Size = 256;
+// An SC cartridge's extra RAM takes the first 256 addresses of every bank, 128
+// to write and the same 128 to read, so that the image holds no code there,
+// only the filler its maker put: as Stella reads an image, its first 128 bytes
+// again in the next 128 (one value throughout is one such filler).
+constexpr size_t Ram_Half = 128;
 
-// Whether every 4 KiB bank of Image begins with 256 bytes of one value.
+// Whether every 4 KiB bank of Image repeats its first 128 bytes in the next 128.
 bool Banks_Led_By_Ram(std::string_view Image) {
   for (size_t Bank = 0; Bank + Bank_Size <= Image.size(); Bank += Bank_Size) {
-    if (Image.find_first_not_of(Image[Bank], Bank) < Bank + Ram_Size) {
+    if (Image.compare(Bank, Ram_Half, Image, Bank + Ram_Half, Ram_Half) != 0) {
       return false;
     }
   }
@@ -100,7 +102,7 @@ Type_Guess Guessed(std::string_view Type, std::string_view Because,
 }
 
 constexpr std::string_view Extra_Ram =
-    ", each 4 KiB bank led by 256 bytes of one value (extra RAM)";
+    ", each 4 KiB bank's first 128 bytes repeated in the next 128 (extra RAM)";
 
 // The type of an 8 KiB image without extra RAM, read from its code.
 Type_Guess Eight_KiB_Type(std::string_view Image) {

@@ -128,9 +128,11 @@ REFUSED = b"\nVCS file not created.\n"
 EXISTS = b"romforge: %s exists\n"  # before the batch's question
 DONE = b"\nAll defined VCS files have been generated."
 NO_DB = b"File ROMFORGE.CFG was not found in current directory."
-def record_error(line, text):
-    """What standard error tells of an error of a record that ends a run."""
-    return b"ROMFORGE.CFG:%d: error: %s\n" % (line, text.encode("latin-1"))
+def record_error(line, text, column=None):
+    """What standard error tells of an error of a record that ends a run, or,
+    with its column, as the check tells it."""
+    where = b"%d" % line if column is None else b"%d:%d" % (line, column)
+    return b"ROMFORGE.CFG:%s: error: %s\n" % (where, text.encode("latin-1"))
 
 
 MISSING_ON = lambda line, key: record_error(line, key + " " + MISSING)
@@ -330,12 +332,12 @@ def long_name_case():
     return ("the same long name twice",
             db(name + ".BIN;N;", SECOND, name.lower() + ".bin;N;", SECOND),
             report(2,
-                   problem(1, "error", 'Cartridge.Image "%s.BIN" is longer than 79 '
-                           'characters' % name, 1),
-                   problem(3, "error", 'Cartridge.Image "%s.bin" is longer than 79 '
-                           'characters' % name.lower(), 1),
+                   problem(1, "error", 'Cartridge.Image "%s..." (300 bytes) is longer '
+                           'than 79 characters' % name[:200], 1),
+                   problem(3, "error", 'Cartridge.Image "%s..." (300 bytes) is longer '
+                           'than 79 characters' % name.lower()[:200], 1),
                    problem(3, "warning", 'the record at line 1 writes the same property '
-                           'file "%s.VCS"' % name.lower(), 1)), 1)
+                           'file "%s..." (300 bytes)' % name.lower()[:200], 1)), 1)
 
 
 OUT_OF_STEP = ", and every later record out of step"
@@ -533,12 +535,12 @@ def check_cases():
         ("the end mark inside a line", db("A.BIN;A;", SECOND) + b"# x\x1ay",
          report(1, problem(3, "warning", "the 1 byte after the end mark 0x1A is ignored")),
          0),
-        # A report line far larger than any buffer the check keeps, with escapes.
-        ("a value of 200,000 characters", db("A.BIN;" + "\t\"x" * 50000 + ";", SECOND),
+        # A huge value is shown by its first 200 bytes, escaped, and its length.
+        ("a value of 150,000 bytes", db("A.BIN;" + "\t\"x" * 50000 + ";", SECOND),
          report(1, problem(1, "warning", "a tab in a data line: only spaces are dropped "
                            "before a field, and a tab is kept in the value", 7),
-                problem(1, "error", 'Cartridge.Name "%s" is longer than 79 characters'
-                        % ("\\t\\\"x" * 50000), 7)), 1),
+                problem(1, "error", 'Cartridge.Name "%s..." (150,000 bytes) is longer '
+                        'than 79 characters' % ("\\t\\\"x" * 66 + "\\t\\\""), 7)), 1),
         # Columns count the bytes of the line in the file: a CR inside a line is
         # one, a byte order mark is none (editors do not show it).
         ("columns count a CR inside a line, not the byte order mark",
@@ -568,9 +570,9 @@ def check_cases():
     ]
 
 
-def too_long(line, key, value, capacity):
+def too_long(line, key, value, capacity, column=None):
     return record_error(line, '%s "%s" is longer than %d character%s'
-                        % (key, value, capacity, "" if capacity == 1 else "s"))
+                        % (key, value, capacity, "" if capacity == 1 else "s"), column)
 
 
 def long_field_cases():
@@ -721,6 +723,8 @@ def rerun_cases():
     twice = db("ONE.BIN;First One;", SECOND, "one.a26;Again;", SECOND)
     taken = (b'ROMFORGE.CFG:3: error: the record at line 1 writes the same property file '
              b'"one.VCS": it is not written over\n')
+    not_ours = (b"  its other lines are not romforge's text: edited by hand, or of another "
+                b"program\n")
     by_hand = (b"".join(b"  %s: (none) -> %s\n" % (key.encode(), value.encode())
                         for key, value in (
                             ("Cartridge.Name", "Second"), ("Cartridge.Image", "two.a26"),
@@ -732,8 +736,7 @@ def rerun_cases():
                             ("Controller.Paddle1", "2"), ("Controller.Paddle2", "1"),
                             ("Controller.Paddle3", "1"), ("Controller.Joystick0", "0"),
                             ("Controller.Joystick1", "0"), ("Timer.Adjustment", "5")))
-               + b"  its other lines are not romforge's text: edited by hand, or of another "
-               b"program\n")
+               + not_ours)
     return [
         Case("--new keeps every existing file", ["--new"],
              created("THREE.VCS") + b"\nVCS files: 1 created, 2 kept.\n", files=folder,
@@ -753,6 +756,31 @@ def rerun_cases():
              b"\nVCS files: 0 to create, 1 to replace, 0 unchanged, 2 records have no "
              b"image in this folder; nothing was written.\n",
              files={"ROMFORGE.CFG": THREE, "two.a26": b"2", "two.VCS": OLD}),
+        # The old file is read whole, to its end, whatever its length.
+        *[Case(f"{mode}: {what}", [mode],
+               line("two.VCS", done) + report + f"\nVCS files: 0 {summary}, 2 records "
+               f"have no image in this folder{end}.\n".encode(),
+               files={"ROMFORGE.CFG": THREE, "two.a26": b"2", "two.VCS": old},
+               writes={"two.VCS": three["two.VCS"]} if mode == "--update" else {})
+          for what, old, report in (
+              ("a value that gets shorter", three["two.VCS"].replace(
+                  b"= Second", b"= A Longer Name of the Second"),
+               b"  Cartridge.Name: A Longer Name of the Second -> Second\n"),
+              ("a value that gets longer", three["two.VCS"].replace(b"= Second", b"= 2"),
+               b"  Cartridge.Name: 2 -> Second\n"),
+              ("a comment at the top", b"# mine\r\n" + three["two.VCS"], not_ours),
+              ("a comment in the middle", three["two.VCS"].replace(
+                  b"Display.Height", b"# mine\r\nDisplay.Height"), not_ours),
+              ("a comment at the end", three["two.VCS"] + b"# mine\r\n", not_ours),
+              ("a key twice", three["two.VCS"] + b"Display.Height = 190\r\n",
+               b"  its key Display.Height stands 2 times\n" + not_ours),
+              ("a file of 1 MiB", three["two.VCS"] + b"#" * (1 << 20),
+               b"  it is larger than 64 KiB, so it is not romforge's text: its values are "
+               b"not compared\n"))
+          for mode, done, summary, end in (
+              ("--dry-run", "would be replaced", "to create, 1 to replace, 0 unchanged",
+               "; nothing was written"),
+              ("--update", "was replaced", "created, 1 replaced, 0 unchanged", ""))],
         Case("--update over a folder of images only", ["--update"],
              b"".join(created(n) for n in ("ONE.VCS", "two.VCS", "THREE.VCS")) +
              b"\nVCS files: 3 created, 0 replaced, 0 unchanged.\n",
@@ -820,11 +848,32 @@ BAD = db("ONE.BIN;One;", SECOND,
          "sub/PATH.BIN;Path;", SECOND,
          "FIVE.BIN;Five;", SECOND)
 BAD_GOOD = ("ONE", "TWO", "THREE", "FOUR", "FIVE")
+# The reruns tell each as the check does, with its column.
+BAD_CHECKED = (too_long(3, "Cartridge.Name", LONG_NAME, 79, 10) +
+               record_error(8, "Timer.Adjustment " + MISSING, 54) +
+               record_error(13, "the record at line 11 has no second line: line 12" +
+                            UNCOMMENT + AS_SECOND) +
+               record_error(15, 'Cartridge.Image "sub/PATH.BIN" holds a path', 1))
 BAD_ERR = (too_long(3, "Cartridge.Name", LONG_NAME, 79) +
            MISSING_ON(8, "Timer.Adjustment") +
            record_error(13, "the record at line 11 has no second line: line 12" + UNCOMMENT
                         + AS_SECOND) +
            record_error(15, 'Cartridge.Image "sub/PATH.BIN" holds a path'))
+
+
+# Slips of the hand that the check guesses at, and a line of two errors.
+SLIPS = db("ONE.BIN;One;", SECOND, "TWO.BIN;", SECOND, "GAME.BIN Game;", SECOND,
+           "B.BIN;B;", SECOND.replace("B;B;", "B B;"),
+           "W.BIN;W;", SECOND.replace("200;0;160", "20000;0;16000"))
+SLIPS_CHECKED = [
+    problem(3, "error", "Cartridge.Name " + MISSING, 9),
+    problem(5, "error", "the line has 1 field, 2 are expected: a semicolon is missing after "
+            'Cartridge.Image? type ; between "GAME.BIN" and "Game"', 9),
+    problem(8, "error", "the line has 15 fields, 16 are expected: a semicolon is missing "
+            'after Console.LeftDifficulty? type ; between "B" and "B"', 21),
+    problem(10, "error", 'Display.Height "20000" is longer than 4 characters', 10),
+    problem(10, "warning", 'Display.Height "20000" is not a whole number of at most 200', 10),
+    problem(10, "error", 'Display.Width "16000" is longer than 4 characters', 18)]
 
 
 def passing_over_cases():
@@ -839,16 +888,31 @@ def passing_over_cases():
     would = b"".join(b"\nVCS file '%s.VCS' would be created.\n" % name.encode()
                      for name in BAD_GOOD)
     images = {name + ".bin": rom(4096) for name in BAD_GOOD + ("LONG", "MISS", "NEW")}
+    # Where no record has its image, -a would write them all but for the
+    # records passed over, at the first of which it stops.
+    to_check = ("passed over for an error of the database, 1 record has no image in "
+                "this folder: romforge --check tells what stops romforge -a")
     return [
+        Case("--check guesses at the slips", ["--check"], report(5, *SLIPS_CHECKED), 1,
+             files={"ROMFORGE.CFG": SLIPS}),
+        *[Case(f"{mode} tells each record passed over as the check does", [mode],
+               f"\nVCS files: {counts}, 4 {to_check}{end}.\n".encode(), 1,
+               files={"ROMFORGE.CFG": SLIPS},
+               stderr=b"".join(p for p in SLIPS_CHECKED if p.kind == "error"))
+          for mode, counts, end in (
+              ("--new", "0 created, 0 kept", ""),
+              ("--update", "0 created, 0 replaced, 0 unchanged", ""),
+              ("--dry-run", "0 to create, 0 to replace, 0 unchanged",
+               "; nothing was written"))],
         Case("--new passes over each bad record", ["--new"],
              made + f"\nVCS files: 5 created, 0 kept{tail}.\n".encode(), 1,
-             files=files, writes=written, stderr=BAD_ERR),
+             files=files, writes=written, stderr=BAD_CHECKED),
         Case("--update passes over each bad record", ["--update"],
              made + f"\nVCS files: 5 created, 0 replaced, 0 unchanged{tail}.\n".encode(), 1,
-             files=files, writes=written, stderr=BAD_ERR),
+             files=files, writes=written, stderr=BAD_CHECKED),
         Case("--dry-run passes over each bad record", ["--dry-run"],
              would + f"\nVCS files: 5 to create, 0 to replace, 0 unchanged{tail}; nothing "
-             "was written.\n".encode(), 1, files=files, stderr=BAD_ERR),
+             "was written.\n".encode(), 1, files=files, stderr=BAD_CHECKED),
         Case("--scan passes over each bad record, and gives its image no second one",
              ["--scan"], scan_record("NEW.bin", 4096, ": type 4K", "4K"), 1,
              files={**files, **images}, stderr=BAD_ERR, native_eol=True),
@@ -905,6 +969,38 @@ def escaped_name_cases():
              b'File "\\x1B[2J" was not found in current directory.', 1, system="posix"),
         Case("an unknown option with an escape", ["--" + esc], b"", 1,
              stderr=b"romforge: unknown option '\"--\\x1B[2J\"'\nTry 'romforge --help'.\n"),
+        # C1 controls, as a byte of no character (0x9B, CSI) and as a character
+        # (U+009B), are escaped as bytes in messages; the records printed keep
+        # them.
+        Case("a rerun over images named with C1 controls", ["--new"],
+             b"\nVCS file '\"a\\x9B2J.VCS\"' was created.\n"
+             b"\nVCS file '\"b\\xC2\\x9B.VCS\"' was created.\n"
+             b"\nVCS files: 2 created, 0 kept.\n",
+             files={"ROMFORGE.CFG": db("a\x9b2J.bin;A;", SECOND, "b\xc2\x9b.bin;B;", SECOND),
+                    "a\udc9b2J.bin": b"", "b\u009b.bin": b""},
+             writes={"a\udc9b2J.VCS": vcs(name="A", image="a\x9b2J.bin"),
+                     "b\u009b.VCS": vcs(name="B", image="b\xc2\x9b.bin")}, system="posix"),
+        Case("--scan prints an image's C1 controls as they are", ["--scan"],
+             scan_record("a\x9b\xc2\x9b.bin", 4096, ": type 4K", "4K"),
+             files={"ROMFORGE.CFG": b"", "a\udc9b\u009b.bin": rom(4096)}, native_eol=True,
+             system="posix"),
+        Case("an unknown option with a C1 control", ["--\udc9b"], b"", 1,
+             stderr=b"romforge: unknown option '\"--\\x9B\"'\nTry 'romforge --help'.\n",
+             system="posix"),
+        # Windows' code page makes a character of each: a sign to show.
+        Case("an unknown option with a C1 control on Windows", ["--\u203a"], b"", 1,
+             stderr=b"romforge: unknown option '--\x9b'\nTry 'romforge --help'.\n",
+             system="windows"),
+        # A huge value is shown by its first 200 bytes and its length.
+        *[Case(f"a rerun passes over a huge value with a C1 control{on}", ["--update"],
+               b"\nVCS files: 0 created, 0 replaced, 0 unchanged, 1 passed over for an "
+               b"error of the database.\n", 1,
+               files={"ROMFORGE.CFG": db("A.BIN;\xc2\x9b" + "A" * (1 << 20) + ";", SECOND),
+                      "A.BIN": b""},
+               stderr=b'ROMFORGE.CFG:1:7: error: Cartridge.Name "' + shown + b"A" * 198 +
+               b'..." (1,048,578 bytes) is longer than 79 characters\n', system=system)
+          for on, shown, system in (("", b"\\xC2\\x9B", "posix"),
+                                    (" on Windows", b"\xc2\x9b", "windows"))],
     ]
 
 
@@ -1184,12 +1280,25 @@ def rom(size, ram=False):
     return bytes(data)
 
 
+def repeating(image, banks=None, off=None):
+    """image with each of its first banks 4 KiB banks (all where None) holding
+    its first 128 bytes again in the next 128, as Stella reads extra RAM; the
+    byte at off of the last of them changed (none where None)."""
+    data = bytearray(image)
+    banks = len(image) // 4096 if banks is None else banks
+    for bank in range(0, banks * 4096, 4096):
+        data[bank + 128:bank + 256] = data[bank:bank + 128]
+    if off is not None:
+        data[(banks - 1) * 4096 + 128 + off] ^= 1
+    return bytes(data)
+
+
 def by_check_order_key(name):
     """Names as the check compares them, case folded, then by their bytes."""
     return name.upper(), name.encode("latin-1")
 
 
-RAM = ", each 4 KiB bank led by 256 bytes of one value (extra RAM)"
+RAM = ", each 4 KiB bank's first 128 bytes repeated in the next 128 (extra RAM)"
 BY_HAND = (": no cartridge type has this size, so the type must be set by hand (2K stands "
            "as the default)")
 
@@ -1248,6 +1357,8 @@ CODE = [
      ", holding 20 00 D0 C6 C5, as FE code does: type FE"),
     ("e 16K E7.bin", with_code(16384, 9000, b"\xad\xe2\xff"), "E7",
      ", holding AD E2 FF, as E7 code does: type E7"),
+    # Extra RAM that is not one value: its first 128 bytes repeated.
+    ("C 8K RAM repeated.bin", repeating(rom(8192)), "F8SC", RAM + ": type F8SC"),
 ]
 TOO_LARGE = "is larger than 64 KiB, so not a cartridge image"
 SIZE_FILES = {name: rom(size, ram) for name, size, ram, _, _ in SIZES}
@@ -1399,7 +1510,7 @@ def image_type_cases():
     return [
         Case("--check: each type held to its image in the folder", ["--check"], report(
             10,
-            fits(2, "2K", "2 KiB", "16 KiB: F6, F6SC or E7"),
+            fits(2, "2K", "2 KiB", "16 KiB and its code reads F6"),
             read(4, "F8", "eight.bin", "8192 bytes, holding 8D E0 1F, as E0 code does: "
                  "type E0"),
             fits(6, "4K", "4 KiB", "5000 bytes, which no cartridge type is", 3),
@@ -1407,14 +1518,25 @@ def image_type_cases():
             problem(14, "warning", 'Cartridge.Type "AR" ' + NOT_A_TYPE, 1),
             problem(18, "error", STRAY + "the second line of the record at line 17" +
                     OUT_OF_STEP),
-            fits(19, "4K", "4 KiB", "2 KiB: 2K"),
+            fits(19, "4K", "4 KiB", "2 KiB and its code reads 2K"),
             read(21, "F6", "sixteen.bin", "16384 bytes, holding AD E2 FF, as E7 code does: "
                  "type E7")), 1,
             files={"ROMFORGE.CFG": database, **images}, dirs=("DIR.BIN",)),
+        Case("--check: a type is held to its image as it is read, less its spaces",
+             ["--check"], report(
+                 3,
+                 problem(2, "warning", 'Cartridge.Type "F8 " ' + ENDS_IN_SPACE, 1),
+                 fits(2, "F8 ", "8 KiB", "32 KiB and its code reads F4SC"),
+                 problem(4, "warning", 'Cartridge.Type "E0  " ' + ENDS_IN_SPACE, 1)), 0,
+             files={"ROMFORGE.CFG": db("BIG.BIN;Big;", SECOND.replace("2K", "F8 "),
+                                       "EIGHT.BIN;Eight;", SECOND.replace("2K", "E0  "),
+                                       "RAM.BIN;Ram;", SECOND.replace("2K", "F8SC")),
+                    "BIG.BIN": rom(32768), "EIGHT.BIN": with_code(8192, 1000, b"\x8d\xe0\x1f"),
+                    "RAM.BIN": repeating(rom(8192))}),
         Case("--check=FILE holds the types to the images of the current folder",
              ["--check=draft.cfg"],
              b'draft.cfg:2:1: warning: Cartridge.Type "2K" is for 2 KiB images; the image '
-             b"is 16 KiB: F6, F6SC or E7\ndraft.cfg: 1 record, 0 errors, 1 warning (1 type "
+             b"is 16 KiB and its code reads F6\ndraft.cfg: 1 record, 0 errors, 1 warning (1 type "
              b"that does not fit its image)\n",
              files={"draft.cfg": db("GAME.BIN;Game;", SECOND), "GAME.BIN": rom(16384)}),
         Case("a ROM without a record whose image is here: the type read from its code",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +51,46 @@ TEST(GuessType, BySizeAndByTheBytesOfExtraRam) {
     EXPECT_EQ(Guess.Unsure, Case.Unsure);
     EXPECT_TRUE(Is_Valid_Value(Cartridge_Type, Guess.Type));
     // The comment tells what the bytes showed.
-    EXPECT_EQ(Guess.How.find("bank led by") != std::string::npos,
+    EXPECT_EQ(Guess.How.find("repeated in the next 128") != std::string::npos,
               std::string(Case.Type).find("SC") != std::string::npos &&
                   Case.Ram >= 256 && Case.Size != 12288)
         << Guess.How;
+  }
+}
+
+// Image with the first 128 bytes of each 4 KiB bank of those Banks, less the
+// byte at Off (none where it is past the bank), again in the next 128.
+std::string Repeating(std::string Image, size_t Banks, size_t Off = 128) {
+  for (size_t Bank = 0; Bank < Banks; ++Bank) {
+    std::copy_n(Image.begin() + Bank * 4096, 128, Image.begin() + Bank * 4096 + 128);
+  }
+  if (Off < 128) {
+    Image[(Banks - 1) * 4096 + 128 + Off] ^= 1;
+  }
+  return Image;
+}
+
+TEST(GuessType, ExtraRamIsTheFirst128BytesOfEachBankRepeated) {
+  std::string Two_Values = Image_Of(8192, 4096);
+  for (size_t Bank = 0; Bank < 2; ++Bank) {
+    std::fill_n(Two_Values.begin() + Bank * 4096 + 128, 128, '\x55');
+  }
+  const struct {
+    const char* Name;
+    std::string Image;
+    const char* Type;
+  } Cases[] = {
+      {"8 KiB, every bank", Repeating(Image_Of(8192), 2), "F8SC"},
+      {"16 KiB, every bank", Repeating(Image_Of(16384), 4), "F6SC"},
+      {"32 KiB, every bank", Repeating(Image_Of(32768), 8), "F4SC"},
+      {"8 KiB, the first bank only", Repeating(Image_Of(8192), 1), "F8"},
+      {"16 KiB, all but the last bank", Repeating(Image_Of(16384), 3), "F6"},
+      {"8 KiB, the last byte off", Repeating(Image_Of(8192), 2, 127), "F8"},
+      {"8 KiB, the first byte off", Repeating(Image_Of(8192), 2, 0), "F8"},
+      {"8 KiB, two values one after the other", Two_Values, "F8"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Guess_Type(Case.Image).Type, Case.Type) << Case.Name;
   }
 }
 

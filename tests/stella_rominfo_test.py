@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_cases import SIZE_FILES, rom, with_code  # noqa: E402
+from e2e_cases import SIZE_FILES, repeating, rom, with_code  # noqa: E402
 
 E0 = [b"\x8d\xe0\x1f", b"\x8d\xe0\x5f", b"\x8d\xe9\xff", b"\x0c\xe0\x1f", b"\xad\xe0\x1f",
       b"\xad\xe9\xff", b"\xad\xed\xff", b"\xad\xf3\xbf"]
@@ -47,6 +47,7 @@ def placed(image, *pieces):
 
 def ram(size):
     return rom(size, True)
+
 
 
 def cases():
@@ -83,6 +84,16 @@ def cases():
         ("E0 with extra RAM", placed(ram(8192), (1000, E0[0])), None),
         ("FE with extra RAM", placed(ram(8192), (1000, FE[0])), None),
         ("E7 with extra RAM", placed(ram(16384), (9000, E7[0])), None),
+        # Extra RAM as Stella reads it: each bank's first 128 bytes again.
+        ("16K repeating 128 bytes in each bank", repeating(rom(16384)), None),
+        ("32K repeating 128 bytes in each bank", repeating(rom(32768)), None),
+        ("8K repeating 128 bytes in its first bank only", repeating(rom(8192), 1), None),
+        ("16K repeating 128 bytes in all but its last bank", repeating(rom(16384), 3),
+         None),
+        ("8K repeating 128 bytes but the last", repeating(rom(8192), off=127), None),
+        ("8K repeating 128 bytes but the first", repeating(rom(8192), off=0), None),
+        ("E0 repeating 128 bytes in each bank", repeating(placed(rom(8192), (1000, E0[0]))),
+         None),
         ("8K of two same halves", rom(4096) * 2, HALVES),
         ("8K of two same halves and E0", placed(rom(4096), (100, E0[0])) * 2, HALVES),
     ]
