@@ -1062,7 +1062,7 @@ def short_name_cases():
     the file it names: the record of LONG~IBK.BIN has the image "Long name
     game.bin"."""
     long_vcs = vcs(name="Long", image="Long name game.bin")
-    images = {"Long name game.bin": b"1", "LONG~TNA.bin": b"2"}
+    images = {"Long name game.bin": rom(2048), "LONG~TNA.bin": rom(2048)}
     folder = {**images, "Long name game.VCS": long_vcs}
     orders = (("the long name's record first", db("Long name game.bin;Long;", SECOND,
                                                   "LONG~TNA.bin;Short;", SECOND), 3),
