@@ -198,17 +198,35 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   Known.Property_Files.First_Writer(Base, Known.Last_Line + 1 + Place);
 }
 
+// What the scan does not read that a collector may take for images: files
+// that Stella opens too, and subfolders.
+struct Not_Read {
+  size_t Rom = 0;
+  size_t Zip = 0;
+  size_t Subfolders = 0;
+};
+
 // The images of the current folder: the regular files whose name ends in .bin
 // or .a26, in the order of their names as file systems that ignore case
-// compare them; anything else of such a name is no image, and is passed over.
-// The whole folder goes into In_Folder.
-bool List_Images(std::vector<Image>& Images, std::vector<Folder_Entry>& Entries) {
+// compare them; anything else of such a name is no image, and is passed over,
+// a folder in silence. The whole folder goes into Entries, and what may be
+// taken for images into Passed_Over.
+bool List_Images(std::vector<Image>& Images, std::vector<Folder_Entry>& Entries,
+                 Not_Read& Passed_Over) {
   if (!Folder_Entries(Entries)) {
     return false;
   }
   for (const Folder_Entry& Entry : Entries) {
     bool Bin = false;
-    if (Entry.Regular && Is_Image_Name(Entry.Name, Bin)) {
+    const bool Image_Name = Is_Image_Name(Entry.Name, Bin);
+    if (Entry.Folder) {
+      Passed_Over.Subfolders += Image_Name ? 0 : 1;
+    } else if (Entry.Regular && !Image_Name) {
+      const std::string_view Of_Name = Extension(Entry.Name);
+      Passed_Over.Rom += Equal_Ignoring_Case(Of_Name, ".rom") ? 1 : 0;
+      Passed_Over.Zip += Equal_Ignoring_Case(Of_Name, ".zip") ? 1 : 0;
+    }
+    if (Entry.Regular && Image_Name) {
       Image Rom;
       Rom.Key = File_Name_Key(Entry.Name);
       Rom.Name = Entry.Name;
@@ -241,6 +259,28 @@ void Warn_Of_Emptied_Database() {
   }
 }
 
+// Tells on standard error what the scan did not read that may be taken for
+// images: "romforge: not read: .rom: 2, .zip: 1, subfolders: 3", without the
+// counts of none.
+void Tell_Not_Read(const Not_Read& Passed_Over) {
+  std::string Line;
+  for (auto [What, Count] :
+       {std::pair<std::string_view, size_t>{".rom", Passed_Over.Rom},
+        {".zip", Passed_Over.Zip},
+        {"subfolders", Passed_Over.Subfolders}}) {
+    if (Count > 0) {
+      Line.append(Line.empty() ? "romforge: not read: " : ", ")
+          .append(What)
+          .append(": ")
+          .append(std::to_string(Count));
+    }
+  }
+  if (!Line.empty()) {
+    Line += '\n';
+    std::fputs(Line.c_str(), stderr);
+  }
+}
+
 int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   Warn_Of_Emptied_Database();
   Stella_Lookup Lookup;
@@ -253,7 +293,8 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   At.Set(romforge_cfg.Name, "scan", "the folder");
   std::vector<Folder_Entry> Entries;
   std::vector<Image> Images;
-  if (!List_Images(Images, Entries)) {
+  Not_Read Passed_Over;
+  if (!List_Images(Images, Entries, Passed_Over)) {
     std::fputs("romforge: the current folder cannot be listed\n", stderr);
     return 1;
   }
@@ -298,6 +339,7 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
       Status = Rom.Verdict == Image::Unreadable ? 1 : Status;
     }
   }
+  Tell_Not_Read(Passed_Over);
   const size_t Elsewhere = Known.Elsewhere;
   if (Elsewhere > 0) {
     std::fprintf(stderr, "romforge: the %s of %s of %s %s not in the folder\n",

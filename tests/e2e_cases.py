@@ -1395,6 +1395,7 @@ def names_case():
             err += left_out(name, why[name])
         else:
             out += scan_record(name, 4096, ": type 4K", "4K")
+    err += b"romforge: not read: .rom: 1\n"
     return Case("--scan: dots, spaces, both extensions in any case, names a record "
                 "cannot hold", ["--scan"], out, files=files, stderr=err, native_eol=True)
 
@@ -1434,7 +1435,7 @@ def scan_cases():
         Case("--scan: a folder named as an image is no image, and passed over in silence",
              ["--scan"], scan_record("GAME.bin", 4096, ": type 4K", "4K"),
              files={"GAME.bin": rom(4096)}, dirs=("Hacks.bin", "folder.A26", "other"),
-             native_eol=True),
+             stderr=b"romforge: not read: subfolders: 1\n", native_eol=True),
         # A device is no image: its name is never opened, which would wait for it.
         Case("--scan: the name of a device is no image on Windows", ["--scan"],
              scan_record("GAME.bin", 4096, ": type 4K", "4K"),

@@ -1617,7 +1617,8 @@ def test_scan_of_names_only_a_posix_system_has():
     """Bytes in a name that no line of the database can hold or that the check
     warns about, each named, and shown as escapes; a backslash, which romforge
     takes for a path. A link to an image is an image; links to nothing and to a
-    folder and a FIFO are no images, passed over in silence."""
+    folder and a FIFO are no images, passed over in silence, but for the count
+    of subfolders: the folder's own, not the link named as an image."""
     odd = {"CR\r.bin": "holds a CR, which no line of the database can hold",
            "LF\n.bin": "holds an LF, which no line of the database can hold",
            "EOF\x1a.bin": "holds the control byte 0x1A, which no line of the database "
@@ -1639,7 +1640,8 @@ def test_scan_of_names_only_a_posix_system_has():
                              stderr=subprocess.PIPE, timeout=30)
         check("standard output", run.stdout, scan_record("link.bin", 4096, ": type 4K", "4K"))
         check("standard error", run.stderr, b"".join(
-            left_out(name, odd[name]) for name in sorted(odd, key=str.upper)))
+            left_out(name, odd[name]) for name in sorted(odd, key=str.upper)) +
+            b"romforge: not read: subfolders: 1\n")
         check("exit status", run.returncode, 0)
     finally:
         remove(scratch)
