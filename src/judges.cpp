@@ -4,6 +4,7 @@
 
 #include "cartdb.h"
 #include "mending.h"
+#include "names.h"
 
 namespace {
 
@@ -153,11 +154,22 @@ bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
         " is not of the form NAME.bin or NAME.a26: only romforge -a writes its "
         "property file");
   }
+  const std::string Property_File = std::string(Base) + ".VCS";
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {
-    std::string Property_File = std::string(Base) + ".VCS";
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
                    First_Line, Same_File_Words, Quoted{Property_File});
+  }
+  // What Windows makes of the name, wherever the database is checked: it
+  // travels.
+  const std::string Long_Name = Long_Name_Behind(Property_File);
+  if (!Long_Name.empty()) {
+    Report.Warning(Short_Name_File, Number, Column, "the property file ",
+                   Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name});
+  }
+  if (Is_Device_Name(Property_File)) {
+    Report.Warning(Device_Name, Number, Column, "the property file ",
+                   Quoted{Property_File}, Device_Words);
   }
   return true;
 }

@@ -124,6 +124,9 @@ enum Problem_Kind : size_t {
   Type_Not_Fitting,
   Ends_In_Space,
   Same_Property_File,
+  Short_Name_File,
+  Device_Name,
+  Other_Extension,
   Not_Found_By_Name,
   Empty_Base_Name,
   Tab_In_Line,
@@ -205,6 +208,8 @@ constexpr std::string_view No_Second_Line_Words =
     "the record has no second line before the end of ";
 constexpr std::string_view Path_Words = " holds a path";
 constexpr std::string_view Same_File_Words = " writes the same property file ";
+constexpr std::string_view Short_Name_Words = " is Windows' short name of ";
+constexpr std::string_view Device_Words = " is a name Windows keeps for a device";
 constexpr std::string_view Nul_Byte_Words =
     "a NUL byte: romforge stops here, and the rest is not checked";
 constexpr std::string_view Uncomment = " holds it commented out (delete the # there)";

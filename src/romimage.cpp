@@ -297,6 +297,12 @@ std::string Unfit_For_A_Record(std::string_view Name) {
     return "has a base name that ends in a space, which romforge --check warns about "
            "in a cartridge name";
   }
+  const std::string Property_File = std::string(Base) + ".VCS";
+  if (Is_Device_Name(Property_File)) {
+    return "would write the property file " + Quoted_Text(Property_File) +
+           ", a name "
+           "Windows keeps for a device";
+  }
   return "";
 }
 

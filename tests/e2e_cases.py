@@ -1048,9 +1048,29 @@ def device_check_cases():
     problems = [problem(2 * index + 1, "warning", 'the property file "%s.VCS" is a name '
                         "Windows keeps for a device" % image.rsplit(".", 1)[0], 1)
                 for index, image in enumerate(devices)]
+    images = ("aux.a26", "Com1.x.bin", "CON.bin", "conin$.bin", "LPT1.Bin")
+    device = lambda base: 'would write the property file "%s.VCS", a name Windows keeps ' \
+        "for a device" % base
+    listed, firsts = stella_text(*(['"Cart.MD5" "d%d"' % index, '"Cart.Name" "%s"' % name]
+                                   for index, name in enumerate(("CON", "Aux", "nul .x",
+                                                                 "Game"))))
     return [
         Case("--check: property files named as devices, on every system", ["--check"],
              report(len(devices) + 2, *problems), files={"ROMFORGE.CFG": database}),
+        # Nor is such an image read: on Windows its name would open the device.
+        Case("--scan: an image whose property file is a device's gets no record",
+             ["--scan"], scan_record("GAME.bin", 4096, ": type 4K", "4K"),
+             files={name: rom(4096) for name in (*images, "GAME.bin")},
+             stderr=b"".join(left_out(name, device(name.rsplit(".", 1)[0]))
+                             for name in images), native_eol=True),
+        Case("--import=FILE: records whose property files are devices' are left out",
+             ["--import=stella.pro"],
+             stella_record(FROM_LIST + "d3; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "Game.bin", "Game", SECOND),
+             files={"stella.pro": listed}, native_eol=True,
+             stderr=b"".join(b'stella.pro:%d: Cartridge.Image "%s.bin" %s: no record\n' % (
+                 line, name.encode(), device(name).encode())
+                 for line, name in zip(firsts, ("CON", "Aux", "nul .x")))),
     ]
 
 
@@ -1436,14 +1456,6 @@ def scan_cases():
              ["--scan"], scan_record("GAME.bin", 4096, ": type 4K", "4K"),
              files={"GAME.bin": rom(4096)}, dirs=("Hacks.bin", "folder.A26", "other"),
              stderr=b"romforge: not read: subfolders: 1\n", native_eol=True),
-        # A device is no image: its name is never opened, which would wait for it.
-        Case("--scan: the name of a device is no image on Windows", ["--scan"],
-             scan_record("GAME.bin", 4096, ": type 4K", "4K"),
-             files={name: rom(4096) for name in ("aux.a26", "CON.bin", "conin$.bin",
-                                                  "LPT1.Bin", "GAME.bin")},
-             stderr=b"".join(left_out(name, "names a device of the system, not a file")
-                             for name in ("aux.a26", "CON.bin", "conin$.bin", "LPT1.Bin")),
-             native_eol=True, system="windows"),
         Case("--check: an image that is a device's name is never read on Windows",
              ["--check"], summary(1, 0, 0),
              files={"ROMFORGE.CFG": db("AUX.BIN;Aux;", SECOND.replace("2K", "4K")),
