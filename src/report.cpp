@@ -321,6 +321,16 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
   Report.Write_Out();
 }
 
+void Tell_Short_Name(std::string_view Name, unsigned long Line,
+                     std::string_view Property_File, std::string_view Long_Name) {
+  std::fflush(stdout);
+  Report_Text Report(stderr);
+  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
+                  Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name},
+                  ": it is not written over");
+  Report.Write_Out();
+}
+
 void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why) {
   std::fflush(stdout);

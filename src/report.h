@@ -200,6 +200,11 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
 void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long First_Line,
                     std::string_view Property_File);
 
+// Tells on standard error that the record at Line is left out, as its property
+// file is only Windows' short name of the file Long_Name.
+void Tell_Short_Name(std::string_view Name, unsigned long Line,
+                     std::string_view Property_File, std::string_view Long_Name);
+
 // The words of the errors a record can hold, as the check tells them and the
 // runs that stop at one tell it on standard error.
 constexpr std::string_view Missing_Words =

@@ -281,6 +281,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     unsigned long Records = 0;
     unsigned long Without_Image = 0;
     unsigned long Left_Out = 0;
+    unsigned long Short_Names = 0;
     unsigned long Passed_Over = 0;
     Record_Problem Problem;
     Record_Walk::Result Got;
@@ -305,6 +306,13 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       const unsigned long Record_Line = Walk.Record_Line();
       const std::string BinFileName(Base_Name(ConfigData.Cart_Image));
       VcsFilename = BinFileName + ".VCS";
+      // Windows would open another file by that name, whichever record writes it.
+      const std::string Long_Name = Long_Name_Behind(VcsFilename);
+      if (!Long_Name.empty()) {
+        Tell_Short_Name(romforge_cfg.Name, Record_Line, VcsFilename, Long_Name);
+        ++Short_Names;
+        continue;
+      }
       unsigned long First_Line = Written.First_Writer(BinFileName, Record_Line);
       if (First_Line != Record_Line) {
         // Written over, one record's file would become another's in silence.
@@ -358,12 +366,19 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (Left_Out > 0) {
       std::printf(", %lu left out as an earlier record writes the same file", Left_Out);
     }
+    if (Short_Names > 0) {
+      std::printf(Short_Names == 1 ? ", %lu left out as its property file is Windows' "
+                                     "short name of another"
+                                   : ", %lu left out as their property files are "
+                                     "Windows' short names of others",
+                  Short_Names);
+    }
     if (Passed_Over > 0) {
       std::printf(", %lu passed over for an error of the database", Passed_Over);
     }
     Tell_Without_Image(Without_Image, Records, Passed_Over);
     std::printf(Dry ? "; nothing was written.\n" : ".\n");
-    return Not_Written + Left_Out + Passed_Over > 0 ? 1 : 0;
+    return Not_Written + Left_Out + Short_Names + Passed_Over > 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     End_Out_Of_Memory(romforge_cfg.Name, romforge_cfg.Line_Number, VcsFilename);
   }

@@ -145,7 +145,15 @@ void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& Confi
     if (Name_At_Question) {
       // The question's own words name no file: in a batch, which one it is.
       std::fflush(stdout);
-      std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(VcsFilename).c_str());
+      const std::string Long_Name = Long_Name_Behind(VcsFilename);
+      if (Long_Name.empty()) {
+        std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(VcsFilename).c_str());
+      } else {
+        const std::string Line = "romforge: " + Shown_Text(VcsFilename) +
+                                 " exists: it" + std::string(Short_Name_Words) +
+                                 Shown_Text(Long_Name) + "\n";
+        std::fputs(Line.c_str(), stderr);
+      }
     }
     std::printf("\nVCS file already exists in current directory. Overwrite? (Y-N):");
     int resp = Read_Key();

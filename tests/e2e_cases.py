@@ -1457,7 +1457,8 @@ def scan_cases():
              files={"GAME.bin": rom(4096)}, dirs=("Hacks.bin", "folder.A26", "other"),
              stderr=b"romforge: not read: subfolders: 1\n", native_eol=True),
         Case("--check: an image that is a device's name is never read on Windows",
-             ["--check"], summary(1, 0, 0),
+             ["--check"], report(1, problem(1, "warning", 'the property file "AUX.VCS" is a '
+                                            "name Windows keeps for a device", 1)),
              files={"ROMFORGE.CFG": db("AUX.BIN;Aux;", SECOND.replace("2K", "4K")),
                     "aux.bin": rom(2048)}, system="windows"),
         Case("--scan: a colon names a drive on Windows", ["--scan"], b"",
