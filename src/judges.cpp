@@ -267,6 +267,12 @@ std::string_view Judge_Placed_Line(const Placement& Placed, Written_Files& Writt
   return {};
 }
 
+void Judge_Other_Image(const Line_At_Hand& Line, std::string_view Image,
+                       std::string_view Other, Check_Report& Report) {
+  Report.Warning(Other_Extension, Line.Number, Line.Column(Image), "Cartridge.Image ",
+                 Quoted{Image}, " is not in the folder, which holds ", Quoted{Other});
+}
+
 void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
                          const std::string& Image, Image_Reader& Reader,
                          Check_Report& Report) {

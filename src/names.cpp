@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include "cartdb.h"
 #include "dostext.h"
 
 namespace {
@@ -29,6 +30,19 @@ bool Is_Device_Name(std::string_view Name) {
          (Equal_Ignoring_Case(Base.substr(0, 3), "COM") ||
           Equal_Ignoring_Case(Base.substr(0, 3), "LPT")) &&
          Is_Port_Digit(Base.substr(3));
+}
+
+std::string Other_Image_Name(std::string_view Image_Field) {
+  const std::string_view Image = Without_Trailing_Spaces(Image_Field);
+  const std::string_view Base = Base_Name(Image);
+  const std::string_view Extension = Image.substr(Base.size());
+  if (Equal_Ignoring_Case(Extension, ".bin")) {
+    return std::string(Base) + ".a26";
+  }
+  if (Equal_Ignoring_Case(Extension, ".a26")) {
+    return std::string(Base) + ".bin";
+  }
+  return {};
 }
 
 bool May_Be_Short_Name(std::string_view Name) {

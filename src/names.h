@@ -22,6 +22,11 @@ inline bool Names_A_Device_Here(std::string_view Name) {
   return Keeps_Device_Names() && Is_Device_Name(Name);
 }
 
+// The image a collector's folder may hold in place of the record's image
+// Image_Field: the same base name with the other of .bin and .a26 (GAME.a26
+// for "GAME.bin "); empty where the field names neither.
+std::string Other_Image_Name(std::string_view Image_Field);
+
 // Whether Name has the form of a short name that Windows makes for a long one
 // (8.3: up to eight characters, a dot and up to three more, with a ~ among
 // them, as LONG~TNA.VCS).

@@ -348,6 +348,14 @@ Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
   }
 }
 
+const std::string* Folder_Images::Find_Other(std::string_view Image_Field) {
+  if (Find(Image_Field) != nullptr) {
+    return nullptr;
+  }
+  const std::string Other = Other_Image_Name(Image_Field);
+  return Other.empty() ? nullptr : Find(Other);
+}
+
 const std::string* Folder_Images::Find_Named(std::string_view Name) {
   Folded.assign(Name);
   for (char& Letter : Folded) {

@@ -103,6 +103,10 @@ class Folder_Images {
                ? Find_Named(Name)
                : nullptr;
   }
+  // Where the folder does not hold the image Image_Field names, the name of
+  // the file it holds in its place: the image of the same base name with the
+  // other of .bin and .a26 (Other_Image_Name); nullptr where it holds neither.
+  const std::string* Find_Other(std::string_view Image_Field);
   bool Empty() const { return By_Key.empty(); }
 
  private:

@@ -90,6 +90,22 @@ TEST(DeviceName, WindowsRuleOnEverySystem) {
   }
 }
 
+// The image of the other extension, in place of the one a record names.
+TEST(OtherImageName, BinBesideA26) {
+  const struct {
+    const char* Field;
+    const char* Other;
+  } Cases[] = {
+      {"GAME.bin", "GAME.a26"},   {"Game.A26", "Game.bin"},
+      {"GAME.BIN  ", "GAME.a26"}, {"Mr. Do! (1983).Bin", "Mr. Do! (1983).a26"},
+      {"GAME.rom", ""},           {"GAME", ""},
+      {"Ms. Pac-Man (1982)", ""}, {".bin", ".a26"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Other_Image_Name(Case.Field), Case.Other) << Case.Field;
+  }
+}
+
 // Only a name of the form Windows gives a short name is asked for the long
 // name behind it.
 TEST(ShortName, FormOfEightDotThree) {
