@@ -1,36 +1,25 @@
 #include "cartdb.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform.h"
 
 namespace {
 
-// Copies Text into a field of Size bytes, which the callers have made sure it
-// fits.
-void Copy_Text(char* Field, size_t Size, std::string_view Text) {
-  size_t Length = Text.size() < Size ? Text.size() : Size - 1;
-  std::memcpy(Field, Text.data(), Length);
-  Field[Length] = '\0';
-}
-
 // Stores the values of a record's line, Line: Count values taken, of fields
-// First on, where Needed are due. A value too long for its field is refused,
-// never cut: a shortened value would be a silent lie. False, with the problem,
-// where one is refused or the line has fewer than due.
+// First on, where Needed are due. False, with the problem, where a value is
+// too long for its field or the line has fewer than due.
 bool Store_Line(ConfigDataStruct& ConfigData, const Line_At_Hand& Line, size_t First,
                 size_t Needed, const std::string_view* Values, size_t Count,
                 Record_Problem& Problem) {
   const size_t Stored = Count < Needed ? Count : Needed;
   for (size_t Index = 0; Index < Stored; ++Index) {
     size_t Field = First + Index;
-    if (!Fits(Field, Values[Index])) {
+    if (!Put_Field(ConfigData, Field, Values[Index])) {
       Problem = Field_Problem(Value_Too_Long, Line.Number, Line.Column(Values[Index]),
                               Field, Values[Index]);
       return false;
     }
-    Copy_Text(Field_Text(ConfigData, Field), Fields[Field].Size, Values[Index]);
   }
   if (Count < Needed) {
     Problem = Field_Problem(Missing_Field, Line.Number, Line.Column(Line.Text.size()),
@@ -139,43 +128,18 @@ Lookup Find_Record(std::string_view Key, ConfigDataStruct& ConfigData,
 
 }  // namespace
 
-void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData,
+bool Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData,
                       std::string_view Image) {
   const std::string BinFilename2 =
-      Image.empty() ? BinFilename + ".BIN" : std::string(Image);
+      Image.empty() ? Default_Image(BinFilename) : std::string(Image);
+  bool Fitted = true;
   for (size_t Index = 0; Index < Field_Count; ++Index) {
     const Field_Facts& Field = Fields[Index];
-    Copy_Text(Field_Text(ConfigData, Index), Field.Size,
-              Field.Default != nullptr ? Field.Default : BinFilename2);
+    Fitted = Put_Field(ConfigData, Index,
+                       Field.Default != nullptr ? Field.Default : BinFilename2) &&
+             Fitted;
   }
-}
-
-bool Holds_Path(std::string_view filename) {
-  // A search for each of the few marks of a path: a name is mostly short.
-  for (char Mark : Path_Characters()) {
-    if (filename.find(Mark) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string_view Base_Name(std::string_view filename) {
-  size_t Dot = filename.rfind('.');
-  if (Dot == std::string_view::npos) {
-    return filename;
-  }
-  // A dot in the name itself ("Ms. Pac-Man", "(V2.09)") is followed by more
-  // than letters and digits, and spaces at the end: the name then has no
-  // extension.
-  for (size_t At = Dot + 1; At < filename.size(); ++At) {
-    if (!Is_Letter_Or_Digit(filename[At])) {
-      return filename.find_first_not_of(' ', At) == std::string_view::npos
-                 ? filename.substr(0, Dot)
-                 : filename;
-    }
-  }
-  return filename.substr(0, Dot);
+  return Fitted;
 }
 
 bool Open_Database(Cart_Database& romforge_cfg) {
@@ -355,6 +319,11 @@ Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
 
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
                        Record_Problem& Problem, std::string_view Typed_Image) {
+  // The defaults first, which a record found then replaces: a name that they
+  // cannot hold is refused before the database is looked at.
+  if (!Init_Default_VCS(BinFilename, ConfigData, Typed_Image)) {
+    return Lookup::Name_Too_Long;
+  }
   // A .a26 image named as typed has its own record first.
   for (const std::string& Key : {std::string(Typed_Image), Lookup_Key(BinFilename)}) {
     if (Key.empty()) {
@@ -365,6 +334,5 @@ Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigD
       return Found;
     }
   }
-  Init_Default_VCS(BinFilename, ConfigData, Typed_Image);
   return Lookup::Defaults;
 }

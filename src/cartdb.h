@@ -1,7 +1,6 @@
 // The cartridge database ROMFORGE.CFG: the properties record's defaults, the
-// rules of names, the walk of the records, and the search for one ROM's
-// record. A problem found here is given back as a value: nothing here prints
-// or ends the run.
+// walk of the records, and the search for one ROM's record. A problem found here is
+// given back as a value: nothing here prints or ends the run.
 #ifndef ROMFORGE_CARTDB_H_
 #define ROMFORGE_CARTDB_H_
 
@@ -13,6 +12,7 @@
 #include "dblines.h"
 #include "dostext.h"
 #include "fields.h"
+#include "names.h"
 #include "report.h"
 
 constexpr const char* Database_Name = "ROMFORGE.CFG";
@@ -25,52 +25,11 @@ struct Cart_Database {
 };
 
 // Fills the record with the defaults for the ROM base name BinFilename, whose
-// image is BinFilename.BIN unless Image names it.
-void Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData,
+// image, which names the cartridge too, is its Default_Image unless Image names
+// it. False where the names do not fit their fields (a base name longer than
+// Max_Base_Name), which are then left as they were.
+bool Init_Default_VCS(const std::string& BinFilename, ConfigDataStruct& ConfigData,
                       std::string_view Image = {});
-
-// The base name of a ROM file name: the name less its extension, the part from
-// its last dot on where that holds only letters and digits, less spaces at its
-// end ("Mr. Do!.bin" gives "Mr. Do!", "GAME." gives "GAME"); a name whose last
-// dot is followed by anything else has no extension ("Ms. Pac-Man (1982)").
-std::string_view Base_Name(std::string_view filename);
-
-// The extension of a ROM file name, with its dot: what Base_Name takes off.
-inline std::string_view Extension(std::string_view filename) {
-  return filename.substr(Base_Name(filename).size());
-}
-
-// Whether a ROM file name holds a path, which no base name may.
-bool Holds_Path(std::string_view filename);
-
-// The image the lookup looks for when given the base name Base.
-inline std::string Lookup_Key(std::string_view Base) {
-  return std::string(Base) + ".bin";
-}
-
-// An image field as the lookup compares it with its key: less the spaces at its
-// end, letters a to z in upper case. Two fields are the same image to the
-// lookup exactly when their keys are equal.
-inline std::string Image_Field_Key(std::string_view Image) {
-  return Upper_Cased(Without_Trailing_Spaces(Image));
-}
-
-// Whether Name's extension is Wanted (".bin"), in any case.
-inline bool Has_Extension(std::string_view Name, std::string_view Wanted) {
-  return Equal_Ignoring_Case(Extension(Without_Trailing_Spaces(Name)), Wanted);
-}
-
-// Whether romforge NAME reaches a record of an image whose extension, as
-// Extension gives it, is Image_Extension: .bin or .a26, in any case.
-inline bool Lookup_Reaches_Extension(std::string_view Image_Extension) {
-  std::string_view Trimmed = Without_Trailing_Spaces(Image_Extension);
-  return Equal_Ignoring_Case(Trimmed, ".bin") || Equal_Ignoring_Case(Trimmed, ".a26");
-}
-
-// Whether romforge NAME reaches a record of the image Image.
-inline bool Lookup_Reaches(std::string_view Image) {
-  return Lookup_Reaches_Extension(Extension(Image));
-}
 
 // Opens the database; false when there is none. One that is there but cannot be
 // opened gives a read error at its first read.
@@ -149,13 +108,14 @@ class Record_Walk {
 };
 
 // What the lookup of one ROM found.
-enum class Lookup { Found, Defaults, No_Database, Problem };
+enum class Lookup { Found, Defaults, Name_Too_Long, No_Database, Problem };
 
 // Fills the record for the ROM base name BinFilename from the database
 // (Found), or with the defaults where the database has no record for it
 // (Defaults). A name typed with the extension .a26, Typed_Image, is looked for
-// first, and names the image of the defaults. No_Database and Problem leave the
-// record as it may be.
+// first, and names the image of the defaults. Name_Too_Long, where the
+// defaults cannot hold the name, comes before the database is opened.
+// No_Database and Problem leave the record as it may be.
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
                        Record_Problem& Problem, std::string_view Typed_Image = {});
 

@@ -9,6 +9,7 @@
 #include "checkreport.h"
 #include "ending.h"
 #include "judges.h"
+#include "names.h"
 #include "platform.h"
 #include "romimage.h"
 #include "written.h"

@@ -260,6 +260,18 @@ inline const char* Field_Text(const ConfigDataStruct& Record, size_t Index) {
   return reinterpret_cast<const char*>(&Record) + Fields[Index].Offset;
 }
 
+// Puts Value into field Index of Record, whole; false, the field left as it
+// was, where it does not fit. A value is never cut to its field: a shortened
+// value would be a silent lie.
+inline bool Put_Field(ConfigDataStruct& Record, size_t Index, std::string_view Value) {
+  if (!Fits(Index, Value)) {
+    return false;
+  }
+  char* Text = Field_Text(Record, Index);
+  Text[Value.copy(Text, Value.size())] = '\0';
+  return true;
+}
+
 // Whether Value is a whole number (digits only) no larger than Maximum (-1 for
 // no limit); a sign may lead where Signed.
 inline bool Is_Whole_Number(std::string_view Value, int Maximum, bool Signed) {

@@ -10,10 +10,11 @@
 #include "cartdb.h"
 #include "ending.h"
 #include "fatal.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
-#include "stellalist.h"
 #include "stellafile.h"
+#include "stellalist.h"
 #include "stellarecord.h"
 #include "written.h"
 
@@ -93,8 +94,8 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
     const unsigned long First = Property_Files.First_Writer(Base, Lines.size() + 1);
     if (First != Lines.size() + 1) {
       Add_List_Line(Said.Lines(), Name, Line, Quoted{Image_Name},
-                    " would write the property file ",
-                    Quoted{std::string(Base) + ".VCS"}, " of the record at line ",
+                    " would write the property file ", Quoted{Property_File_Name(Base)},
+                    " of the record at line ",
                     static_cast<unsigned long long>(Lines[First - 1]), ": no record");
       continue;
     }

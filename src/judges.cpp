@@ -154,7 +154,7 @@ bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
         " is not of the form NAME.bin or NAME.a26: only romforge -a writes its "
         "property file");
   }
-  const std::string Property_File = std::string(Base) + ".VCS";
+  const std::string Property_File = Property_File_Name(Base);
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
@@ -283,6 +283,9 @@ void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
   const size_t Type_Size = Size_Of_Type(Read_Type);
   if (Type_Size == 0) {
     return;
+  }
+  if (Names_A_Device_Here(Image)) {
+    return;  // a device is never opened
   }
   const Image_Reader::Result Read = Reader.Read(Image.c_str());
   if (Read != Image_Reader::Whole && Read != Image_Reader::Too_Large) {

@@ -9,24 +9,13 @@
 #include "ending.h"
 #include "fatal.h"
 #include "fields.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
 #include "vcsfile.h"
 
 namespace {
-
-// A base name must leave room for ".BIN" in the record's name fields, where the
-// defaults put it.
-constexpr size_t Max_Base_Name = sizeof(ConfigDataStruct::Cart_Name) - 1 - 4;
-
-// Whether a ROM name may hold a dot of its own where it looks like one before
-// an extension: what follows its last dot is no extension of one to four
-// letters or digits, as a ROM image's is.
-bool Dot_In_Name(std::string_view Name) {
-  // What Base_Name takes off is letters and digits, a ROM image's being a few.
-  return Without_Trailing_Spaces(Extension(Name)).size() > 1 + 4;
-}
 
 // Names on standard error the type read from the image that Image_Field names,
 // where it is in the current folder; for a ROM the database has no record of.
@@ -38,7 +27,8 @@ void Tell_Image_Type(std::string_view Image_Field) {
   Folder_Images In_Folder(Entries);
   const std::string* Name = In_Folder.Find(Image_Field);
   Image_Reader Reader;
-  if (Name == nullptr || Reader.Read(Name->c_str()) != Image_Reader::Whole) {
+  if (Name == nullptr || Names_A_Device_Here(*Name) ||
+      Reader.Read(Name->c_str()) != Image_Reader::Whole) {
     return;
   }
   const Type_Guess Guess = Guess_Type(Reader.Bytes());
@@ -63,10 +53,6 @@ int Make_One_Property_File(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
   Format_Filename(BinFilename);
-  if (BinFilename.size() > Max_Base_Name) {
-    Fatal("\nThe filename must not be longer than %d characters.\n",
-          static_cast<int>(Max_Base_Name));
-  }
   // An .a26 image is found, and defaulted, by the name as typed.
   const std::string_view Typed_Image = Has_Extension(Typed, ".a26")
                                            ? Without_Trailing_Spaces(Typed)
@@ -103,6 +89,9 @@ int Make_One_Property_File(const char* Typed) {
       }
       Tell_Image_Type(ConfigData.Cart_Image);
       break;
+    case Lookup::Name_Too_Long:
+      Fatal("\nThe filename must not be longer than %d characters.\n",
+            static_cast<int>(Max_Base_Name));
     case Lookup::No_Database:
       End_On_Missing_Database(Database_Name);
     case Lookup::Problem:

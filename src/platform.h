@@ -74,7 +74,8 @@ bool Standard_Output_Is(const char* Name, bool& Appending);
 // A key for a file's name such that two names are one file on a file system
 // that ignores case, as Windows and macOS have them, exactly when their keys are
 // equal: a name of valid UTF-8 is folded by the system's own case mapping for
-// every letter, any other name for the letters a to z only.
+// every letter, any other name for the letters a to z only. The key of a name
+// of ASCII bytes is the name with its letters a to z in upper case.
 std::string File_Name_Key(std::string_view Name);
 
 // What reading an existing property file to compare it met.

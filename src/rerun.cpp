@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ending.h"
@@ -138,21 +137,15 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
                        Done);
 }
 
-// The images of the current folder: the keys of the names of its files, as the
-// file system compares names. Ends the run where the folder cannot be listed.
-std::unordered_set<std::string> Images_Here() {
+// The entries of the current folder, for the images of the records. Ends the
+// run where the folder cannot be listed.
+std::vector<Folder_Entry> Images_Here() {
   std::vector<Folder_Entry> Entries;
   if (!Folder_Entries(Entries)) {
     std::fputs("romforge: the current folder cannot be listed\n", stderr);
     Exit_Program(1);
   }
-  std::unordered_set<std::string> Keys;
-  for (const Folder_Entry& Entry : Entries) {
-    if (Entry.Regular && Entry.Spelled) {
-      Keys.insert(File_Name_Key(Entry.Name));
-    }
-  }
-  return Keys;
+  return Entries;
 }
 
 // Tells on standard error why the record of Problem is passed over, as the
@@ -211,14 +204,12 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
   ConfigDataStruct Old_Record;
   bool Romforge_Text = true;
   for (size_t Index = 0; Index < Field_Count; ++Index) {
-    std::string_view Value = Old_Values[Index];
-    Romforge_Text = Times[Index] == 1 && Fits(Index, Value) &&
-                    Value.find('\0') == std::string_view::npos;
+    const std::string_view Value = Old_Values[Index];
+    Romforge_Text = Times[Index] == 1 && Value.find('\0') == std::string_view::npos &&
+                    Put_Field(Old_Record, Index, Value);
     if (!Romforge_Text) {
       break;
     }
-    Value.copy(Field_Text(Old_Record, Index), Value.size());
-    Field_Text(Old_Record, Index)[Value.size()] = '\0';
   }
   // A space that is all the change shows only between quotes.
   auto Shown_Value = [](std::string_view Value) {
@@ -272,7 +263,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (!Open_Database(romforge_cfg)) {
       End_On_Missing_Database(romforge_cfg.Name);
     }
-    const std::unordered_set<std::string> Images = Images_Here();
+    const Folder_Images Images(Images_Here());
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
     const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
@@ -280,6 +271,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
     unsigned long Records = 0;
     unsigned long Without_Image = 0;
+    unsigned long Other_Extension = 0;  // of an image the folder holds as the other
     unsigned long Left_Out = 0;
     unsigned long Short_Names = 0;
     unsigned long Passed_Over = 0;
@@ -299,13 +291,21 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
         continue;
       }
       ++Records;
-      if (Images.count(File_Name_Key(ConfigData.Cart_Image)) == 0) {
-        ++Without_Image;
+      if (Images.Find(ConfigData.Cart_Image) == nullptr) {
+        // Its file would name an image the folder does not hold.
+        const std::string* Other = Images.Find_Other(ConfigData.Cart_Image);
+        if (Other != nullptr) {
+          std::printf(
+              "\n%s: the folder holds %s\n",
+              Shown_Text(Without_Trailing_Spaces(ConfigData.Cart_Image)).c_str(),
+              Shown_Text(*Other).c_str());
+        }
+        ++(Other != nullptr ? Other_Extension : Without_Image);
         continue;
       }
       const unsigned long Record_Line = Walk.Record_Line();
       const std::string BinFileName(Base_Name(ConfigData.Cart_Image));
-      VcsFilename = BinFileName + ".VCS";
+      VcsFilename = Property_File_Name(BinFileName);
       // Windows would open another file by that name, whichever record writes it.
       const std::string Long_Name = Long_Name_Behind(VcsFilename);
       if (!Long_Name.empty()) {
@@ -375,6 +375,13 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     }
     if (Passed_Over > 0) {
       std::printf(", %lu passed over for an error of the database", Passed_Over);
+    }
+    if (Other_Extension > 0) {
+      std::printf(
+          Other_Extension == 1
+              ? ", %lu record names .bin or .a26 where the folder holds the other"
+              : ", %lu records name .bin or .a26 where the folder holds the other",
+          Other_Extension);
     }
     Tell_Without_Image(Without_Image, Records, Passed_Over);
     std::printf(Dry ? "; nothing was written.\n" : ".\n");

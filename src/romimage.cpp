@@ -1,15 +1,11 @@
 #include "romimage.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
-#include "cartdb.h"
-#include "dostext.h"
 #include "fields.h"
-#include "names.h"
+#include "platform.h"
 
 namespace {
 
@@ -246,71 +242,8 @@ Unfit_Bytes Unfit_Bytes_In(std::string_view Text) {
   return Found;
 }
 
-std::string Unfit_For_A_Record(std::string_view Name) {
-  if (Name.empty()) {
-    return "is empty, and a record's image field must name a file";
-  }
-  if (!Fits(Cartridge_Image, Name)) {
-    return "is longer than " + std::to_string(Fields[Cartridge_Image].Size - 1) +
-           " characters, the most a record's image field holds";
-  }
-  const Unfit_Bytes Unfit = Unfit_Bytes_In(Name);
-  if (Unfit.Semicolon) {
-    return "holds a semicolon, which would end the record's image field";
-  }
-  for (char Letter : Unfit.Control ? Name : std::string_view()) {
-    auto Byte = static_cast<unsigned char>(Letter);
-    if (Letter == '\r' || Letter == '\n' || Letter == '\x1a') {
-      return "holds " + Control_Byte_Words(Letter) +
-             ", which no line of the database can hold";
-    }
-    if (Letter == '\t') {
-      return "holds a tab, which romforge --check warns about in a data line";
-    }
-    if (Byte < 0x20 || Byte == 0x7F) {
-      return "holds " + Control_Byte_Words(Letter) +
-             ", which has no place in a line of the database";
-    }
-  }
-  if (Name.front() == ' ') {
-    return "begins with a space, which the database's reader drops before a field";
-  }
-  if (Name.back() == ' ') {
-    return "ends with a space, which the lookup drops from a record's image field";
-  }
-  if (Name.front() == '#') {
-    return "begins with #, which would make the record's line a comment";
-  }
-  if (Holds_Path(Name)) {
-    char Mark = Name[Name.find_first_of(Path_Characters())];
-    return std::string("holds ") +
-           (Mark == '\\'  ? "a backslash"
-            : Mark == '/' ? "a slash"
-                          : "a colon") +
-           ", which romforge takes for a path";
-  }
-  const std::string_view Base = Base_Name(Name);
-  if (Base.empty()) {
-    return "has an empty base name: its property file would be the hidden \".VCS\"";
-  }
-  if (Base.back() == ' ') {
-    return "has a base name that ends in a space, which romforge --check warns about "
-           "in a cartridge name";
-  }
-  const std::string Property_File = std::string(Base) + ".VCS";
-  if (Is_Device_Name(Property_File)) {
-    return "would write the property file " + Quoted_Text(Property_File) +
-           ", a name "
-           "Windows keeps for a device";
-  }
-  return "";
-}
-
 Image_Reader::Result Image_Reader::Read(const char* Name) {
   Size = 0;
-  if (Names_A_Device_Here(Name)) {
-    return Device;
-  }
   std::FILE* File = std::fopen(Name, "rb");
   if (File == nullptr) {
     Error_Number = errno;
@@ -328,49 +261,4 @@ Image_Reader::Result Image_Reader::Read(const char* Name) {
     return Failed;
   }
   return Size > Largest_Image ? Too_Large : Whole;
-}
-
-Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
-  for (const Folder_Entry& Entry : Entries) {
-    if (!Entry.Regular || !Entry.Spelled || Names_A_Device_Here(Entry.Name)) {
-      continue;
-    }
-    std::string Key = Image_Field_Key(Entry.Name);
-    if (Key.empty()) {
-      continue;  // no image field names it
-    }
-    Lengths.set(std::min(Key.size(), Long_Name));
-    Last_Letters.set(static_cast<unsigned char>(Key.back()));
-    auto [Place, Added] = By_Key.try_emplace(std::move(Key), Entry.Name);
-    if (!Added) {
-      Same_Key.push_back(Entry.Name);
-    }
-  }
-}
-
-const std::string* Folder_Images::Find_Other(std::string_view Image_Field) {
-  if (Find(Image_Field) != nullptr) {
-    return nullptr;
-  }
-  const std::string Other = Other_Image_Name(Image_Field);
-  return Other.empty() ? nullptr : Find(Other);
-}
-
-const std::string* Folder_Images::Find_Named(std::string_view Name) {
-  Folded.assign(Name);
-  for (char& Letter : Folded) {
-    Letter = Upper_Case(Letter);
-  }
-  auto Found = By_Key.find(Folded);
-  if (Found == By_Key.end()) {
-    return nullptr;
-  }
-  if (Found->second != Name) {
-    for (const std::string& Other : Same_Key) {
-      if (Other == Name) {
-        return &Other;
-      }
-    }
-  }
-  return &Found->second;
 }

@@ -1,21 +1,14 @@
 // A ROM image: the cartridge type its size and its code tell, the types the
-// property file has for its size, whether a record can name it, and reading one
-// from the current folder. Nothing here prints or ends the run.
+// property file has for its size, the bytes a record's value cannot hold, and
+// reading one from the current folder. Nothing here prints or ends the run.
 #ifndef ROMFORGE_ROMIMAGE_H_
 #define ROMFORGE_ROMIMAGE_H_
 
-#include <algorithm>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
-
-#include "dostext.h"
-#include "platform.h"
 
 constexpr size_t KiB = 1024;
 // Larger than any bank-switching scheme that the property file names, with room
@@ -44,12 +37,6 @@ std::string_view Types_Of_Size(size_t Size);
 // whole number of KiB.
 std::string Size_Words(size_t Size);
 
-// Why a record cannot name the image Name so that the database's reader gives
-// it back, the lookup's rule reaches it and the check has nothing to say of it,
-// in words that follow the name ("holds a semicolon, ..."), naming the
-// character it is refused for; empty when it can.
-std::string Unfit_For_A_Record(std::string_view Name);
-
 // How a message names the control byte Letter: "a tab", "an LF", "the control
 // byte 0x1B".
 std::string Control_Byte_Words(char Letter);
@@ -65,11 +52,12 @@ Unfit_Bytes Unfit_Bytes_In(std::string_view Text);
 // An image of the current folder, read whole.
 class Image_Reader {
  public:
-  enum Result { Whole, Too_Large, Device, Failed };
+  enum Result { Whole, Too_Large, Failed };
 
   // Reads the image Name whole, in one read. Too_Large where it holds more than
-  // Largest_Image bytes; Device where the system takes Name for a device, which
-  // is never opened; Failed, with the system's error, where it cannot be read.
+  // Largest_Image bytes; Failed, with the system's error, where it cannot be
+  // read. Name is none the system takes for a device (Names_A_Device_Here),
+  // which would be opened.
   Result Read(const char* Name);
   // After Read: the image's bytes.
   std::string_view Bytes() const { return std::string_view(Buffer.get(), Size); }
@@ -80,50 +68,6 @@ class Image_Reader {
   std::unique_ptr<char[]> Buffer;
   size_t Size = 0;
   int Error_Number = 0;
-};
-
-// The regular files of the current folder (a link to one among them; no device)
-// by the image fields that name them: a record's image field, less the spaces
-// at its end, names a file whose name is the same but for the case of letters
-// a to z, as the lookup compares names.
-class Folder_Images {
- public:
-  explicit Folder_Images(const std::vector<Folder_Entry>& Entries);
-  Folder_Images(const Folder_Images&) = delete;
-  Folder_Images& operator=(const Folder_Images&) = delete;
-
-  // The name of the file that Image_Field names: the one of its very name where
-  // there is one; nullptr where none is there.
-  const std::string* Find(std::string_view Image_Field) {
-    const std::string_view Name = Without_Trailing_Spaces(Image_Field);
-    // Most names are told at once by their length or their last letter.
-    return !Name.empty() && Lengths.test(std::min(Name.size(), Long_Name)) &&
-                   Last_Letters.test(
-                       static_cast<unsigned char>(Upper_Case(Name.back())))
-               ? Find_Named(Name)
-               : nullptr;
-  }
-  // Where the folder does not hold the image Image_Field names, the name of
-  // the file it holds in its place: the image of the same base name with the
-  // other of .bin and .a26 (Other_Image_Name); nullptr where it holds neither.
-  const std::string* Find_Other(std::string_view Image_Field);
-  bool Empty() const { return By_Key.empty(); }
-
- private:
-  // The file that Name, less the spaces at its end, names.
-  const std::string* Find_Named(std::string_view Name);
-
-  // Where a check of a large database looks for each record's image in a
-  // folder that holds none of them: the lengths of the keys (the last for
-  // every longer one) and their last letters, which mostly tell at once that a
-  // name is not there.
-  static constexpr size_t Long_Name = 255;
-  std::bitset<Long_Name + 1> Lengths;
-  std::bitset<256> Last_Letters;  // in upper case
-  std::unordered_map<std::string, std::string> By_Key;
-  // Names whose key an earlier name has, on a system that tells case apart.
-  std::vector<std::string> Same_Key;
-  std::string Folded;  // the key at hand, kept to spare an allocation per search
 };
 
 #endif  // ROMFORGE_ROMIMAGE_H_

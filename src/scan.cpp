@@ -18,6 +18,7 @@
 #include "fatal.h"
 #include "fields.h"
 #include "md5.h"
+#include "names.h"
 #include "platform.h"
 #include "report.h"
 #include "romimage.h"
@@ -32,8 +33,10 @@ namespace {
 // must know them.
 struct Known_Records {
   // The image fields of the database's records as the lookup compares them:
-  // which records reach an image goes by them.
+  // which records romforge NAME reaches goes by them.
   std::unordered_set<std::string> Image_Fields;
+  // The files of the folder that are the images of records.
+  std::unordered_set<std::string_view> Images_Of_Records;
   // Who writes each property file: a record of the database by its line, or an
   // image of this run by its place after the last line.
   Written_Files Property_Files;
@@ -49,7 +52,7 @@ struct Known_Records {
 // cannot read, told on standard error: without its records the scan cannot
 // know which images they reach. Where the database cannot be read on, the run
 // ends. A missing database is an empty one.
-void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
+void Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Folder,
                         Known_Records& Known) {
   if (!Open_Database(romforge_cfg)) {
     return;
@@ -69,13 +72,20 @@ void Read_Known_Records(Cart_Database& romforge_cfg, Folder_Images& In_Folder,
       // only stand beside it.
       if (!Problem.Image.empty()) {
         Known.Image_Fields.insert(Image_Field_Key(Problem.Image));
+        if (const std::string* Here = In_Folder.Find(Problem.Image)) {
+          Known.Images_Of_Records.insert(*Here);
+        }
       }
       continue;
     }
     unsigned long Line = Walk.Record_Line();
     Known.Image_Fields.insert(Image_Field_Key(ConfigData.Cart_Image));
     Known.Property_Files.First_Writer(Base_Name(ConfigData.Cart_Image), Line);
-    Known.Elsewhere += In_Folder.Find(ConfigData.Cart_Image) == nullptr ? 1 : 0;
+    if (const std::string* Here = In_Folder.Find(ConfigData.Cart_Image)) {
+      Known.Images_Of_Records.insert(*Here);
+    } else {
+      ++Known.Elsewhere;
+    }
   }
   Known.Last_Line = romforge_cfg.Line_Number;
   Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
@@ -94,29 +104,24 @@ struct Image {
   bool From_List = false;  // a record found in Stella's list
 };
 
-// Whether Name's extension is .bin or .a26, in any case.
-bool Is_Image_Name(std::string_view Name, bool& Bin) {
-  Bin = Equal_Ignoring_Case(Extension(Name), ".bin");
-  return Bin || Equal_Ignoring_Case(Extension(Name), ".a26");
-}
-
 // The start of a line about an image on standard error.
 std::string About(std::string_view Name) {
   return "romforge: " + Quoted_Text(Name) + " ";
 }
 
-// The record of the image Name, whose bytes are Bytes, from their size and
-// code: its base name for the cartridge's name, every field but the type at
-// its default.
+// The record of the image Name, a name a record can hold (Unfit_For_A_Record),
+// whose bytes are Bytes, from their size and code: its base name for the
+// cartridge's name, every field but the type at its default.
 void Add_Record_From_Size(std::string_view Name, std::string_view Bytes,
                           std::string_view Eol, std::string& Out) {
   const std::string Base(Base_Name(Name));
   const Type_Guess Guess = Guess_Type(Bytes);
   ConfigDataStruct Record;
+  // The image field holds Name, so its name field holds the shorter base name;
+  // a type's name is a few letters.
   Init_Default_VCS(Base, Record, Name);
-  std::memcpy(Record.Cart_Name, Base.c_str(), Base.size() + 1);
-  std::memcpy(Record.Cart_Type, Guess.Type.data(), Guess.Type.size());
-  Record.Cart_Type[Guess.Type.size()] = '\0';
+  Put_Field(Record, Cartridge_Name, Base);
+  Put_Field(Record, Cartridge_Type, Guess.Type);
   Text_Sink Sink{Out};
   Add_Record_Text("# " + std::to_string(Bytes.size()) + " bytes" + Guess.How, Record,
                   Eol, Sink);
@@ -131,7 +136,8 @@ struct Judging {
 };
 
 // Settles what the image Rom, of place Place among the images, gets: nothing
-// where a record of the database reaches it, no record where this run's or the
+// where it is a record's image or romforge NAME reaches a record of the
+// database for it, no record where this run's or the
 // database's records write its property file already, else its record, from
 // Stella's list where that has it, which is then known.
 void Judge(Image& Rom, size_t Place, Judging& By) {
@@ -143,28 +149,25 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     return;
   }
   Known_Records& Known = By.Known;
-  if (Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0 ||
-      Known.Image_Fields.count(Image_Field_Key(Rom.Name)) != 0) {
+  if (Known.Images_Of_Records.count(Rom.Name) != 0 ||
+      Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }
   unsigned long Writer = Known.Property_Files.Writer(Base);
   if (Writer != 0) {
     Rom.Text = About(Rom.Name) + "would write the property file " +
-               Quoted_Text(std::string(Base) + ".VCS") + " of " +
+               Quoted_Text(Property_File_Name(Base)) + " of " +
                (Writer <= Known.Last_Line
                     ? "the record at line " + std::to_string(Writer)
                     : Quoted_Text(By.Images[Writer - Known.Last_Line - 1].Name)) +
                ": no record\n";
     return;
   }
+  // No device's name is read: it is unfit for a record on every system.
   switch (By.Reader.Read(Rom.Name.c_str())) {
     case Image_Reader::Whole:
       break;
-    case Image_Reader::Device:
-      Rom.Text =
-          About(Rom.Name) + "names a device of the system, not a file: no record\n";
-      return;
     case Image_Reader::Too_Large:
       Rom.Text = About(Rom.Name) + "is larger than " +
                  std::to_string(Largest_Image / KiB) +

@@ -6,6 +6,7 @@
 
 #include "cartdb.h"
 #include "dostext.h"
+#include "names.h"
 #include "romimage.h"
 
 namespace {
@@ -52,16 +53,8 @@ class Import_Maker {
             Room == 1 ? " character" : " characters"});
       Value = Value.substr(0, Room);
     }
-    Put_As_It_Is(Index, Value);
+    Put_Field(Import.Record, Index, Value);  // it fits now
     return true;
-  }
-
-  // Puts Value, which fits field Index and holds nothing a field cannot, into
-  // the field.
-  void Put_As_It_Is(size_t Index, std::string_view Value) {
-    char* Text = Field_Text(Import.Record, Index);
-    std::memcpy(Text, Value.data(), Value.size());
-    Text[Value.size()] = '\0';
   }
 
   // Adds to the comment the note made of Pieces.
@@ -175,11 +168,6 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   Import.Refused_Key = {};
   Import.Refused_Value.clear();
   Import.Why.clear();
-  if (Stella.Value(Stella_Key::Name).empty()) {
-    Init_Default_VCS(std::string(Base_Name(Image_Name)), Import.Record);
-  } else {
-    Import.Record = Defaults;
-  }
   std::string Unfit = Unfit_For_A_Record(Image_Name);
   if (!Unfit.empty()) {
     Import.Refused_Key = Fields[Cartridge_Image].Key;
@@ -187,12 +175,18 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
     Import.Why = std::move(Unfit);
     return;
   }
+  if (Stella.Value(Stella_Key::Name).empty()) {
+    // A name a record can hold has a base name short enough for the defaults.
+    Init_Default_VCS(std::string(Base_Name(Image_Name)), Import.Record);
+  } else {
+    Import.Record = Defaults;
+  }
   Import_Maker Maker(Import);
   const std::string_view Md5 = Stella.Value(Stella_Key::Md5);
   if (!Maker.Can_Tell(Key_Text(Stella_Key::Md5), Md5)) {
     return;
   }
-  Maker.Put_As_It_Is(Cartridge_Image, Image_Name);  // a name a record can hold
+  Put_Field(Import.Record, Cartridge_Image, Image_Name);  // a name a record can hold
   // Room for the notes of most records, so that the comment is made once.
   Import.Comment.reserve(160);
   Import.Comment.append("# From Stella's list, MD5 ").append(Md5);

@@ -134,7 +134,7 @@ void Write_Failed(Write_Result Result, const std::string& VcsFilename) {
 
 void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData,
                    bool Name_At_Question) {
-  const std::string VcsFilename = BinFilename + ".VCS";
+  const std::string VcsFilename = Property_File_Name(BinFilename);
   Dos_Text Text;
   VCS_File_Text(ConfigData, Text);
   // A device is never opened: its name cannot be a file's.

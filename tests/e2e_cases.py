@@ -1168,7 +1168,8 @@ def other_extension_cases():
              b"\nVCS files: 1 to create, 0 to replace, 0 unchanged" + tail +
              b"; nothing was written.\n", files=files),
         Case("--new: only records of the other extension: -a would not write theirs",
-             ["--new"], said + b"\nVCS files: 0 created, 0 kept, 1 record names .bin or "
+             ["--new"], b"\nGAME.bin: the folder holds GAME.a26\n"
+             b"\nVCS files: 0 created, 0 kept, 1 record names .bin or "
              b".a26 where the folder holds the other.\n",
              files={"ROMFORGE.CFG": db("GAME.bin;Game;", GAME_SECOND),
                     "GAME.a26": b"1"}),
