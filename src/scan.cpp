@@ -41,7 +41,11 @@ struct Known_Records {
   // image of this run by its place after the last line.
   Written_Files Property_Files;
   unsigned long Last_Line = 0;
-  // The records of the database whose image is not in the folder.
+  // The files of the folder that stand in place of a record's image, of the
+  // other of .bin and .a26: the record's line and image.
+  std::unordered_map<std::string_view, std::pair<unsigned long, std::string>> In_Place;
+  // The records of the database whose image is not in the folder, nor one in
+  // its place.
   size_t Elsewhere = 0;
   bool Last_Line_Ended = true;
   bool End_Mark = false;
@@ -83,6 +87,9 @@ void Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Fol
     Known.Property_Files.First_Writer(Base_Name(ConfigData.Cart_Image), Line);
     if (const std::string* Here = In_Folder.Find(ConfigData.Cart_Image)) {
       Known.Images_Of_Records.insert(*Here);
+    } else if (const std::string* Other = In_Folder.Find_Other(ConfigData.Cart_Image)) {
+      Known.In_Place.try_emplace(
+          *Other, Line, std::string(Without_Trailing_Spaces(ConfigData.Cart_Image)));
     } else {
       ++Known.Elsewhere;
     }
@@ -149,8 +156,17 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     return;
   }
   Known_Records& Known = By.Known;
-  if (Known.Images_Of_Records.count(Rom.Name) != 0 ||
-      Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
+  const bool Of_A_Record = Known.Images_Of_Records.count(Rom.Name) != 0;
+  const auto In_Place =
+      Of_A_Record ? Known.In_Place.end() : Known.In_Place.find(Rom.Name);
+  if (In_Place != Known.In_Place.end()) {
+    // A record of it would only stand beside the record that misnames it.
+    Rom.Text = About(Rom.Name) + "is the image of the record at line " +
+               std::to_string(In_Place->second.first) + ", which names " +
+               Quoted_Text(In_Place->second.second) + ": no record\n";
+    return;
+  }
+  if (Of_A_Record || Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
     Rom.Verdict = Image::Reached;
     return;
   }

@@ -1433,9 +1433,11 @@ KNOWN_FILES = {"ROMFORGE.CFG": KNOWN_DB, "game.bin": rom(4096), "GAME.a26": rom(
                "ALT.a26": rom(4096), "NEW.bin": rom(8192, True), "notes.txt": b"x",
                "OLD.bin": rom(4096)}
 KNOWN_OUT = b"\n" + scan_record("NEW.bin", 8192, RAM + ": type F8SC", "F8SC")
-KNOWN_ERR = (left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
+KNOWN_ERR = (left_out("ALT.a26", 'is the image of the record at line 12, which names '
+                      '"ALT.BIN"') +
+             left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
                       'at line 6') +
-             b"romforge: the images of 2 records of ROMFORGE.CFG are not in the folder\n")
+             b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n")
 
 
 def scan_cases():
