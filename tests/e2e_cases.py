@@ -1130,6 +1130,11 @@ def short_name_cases():
              b"unchanged.\n", files={"ROMFORGE.CFG": long_first, **folder},
              writes={"LONG~TNA.VCS": vcs(name="Short", image="LONG~TNA.bin")},
              system="posix"),
+        Case("--scan on Windows: no record whose property file is a short name", ["--scan"],
+             b"", files={"ROMFORGE.CFG": db("Long name game.bin;Long;", SECOND), **folder},
+             stderr=left_out("LONG~TNA.bin", 'would write the property file "LONG~TNA.VCS", '
+                             "which is Windows' short name of \"Long name game.VCS\""),
+             system="windows"),
         Case("--scan on Windows: a record's image by its short name reaches the image",
              ["--scan"], b"", files={"ROMFORGE.CFG": db("LONG~IBK.BIN;Long;", SECOND),
                                      "Long name game.bin": rom(4096)}, system="windows"),
