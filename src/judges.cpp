@@ -154,22 +154,26 @@ bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
         " is not of the form NAME.bin or NAME.a26: only romforge -a writes its "
         "property file");
   }
-  const std::string Property_File = Property_File_Name(Base);
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
-                   First_Line, Same_File_Words, Quoted{Property_File});
+                   First_Line, Same_File_Words, Quoted{Property_File_Name(Base)});
   }
   // What Windows makes of the name, wherever the database is checked: it
-  // travels.
-  const std::string Long_Name = Long_Name_Behind(Property_File);
-  if (!Long_Name.empty()) {
-    Report.Warning(Short_Name_File, Number, Column, "the property file ",
-                   Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name});
+  // travels. Most records are told by their base name alone, without a name
+  // made: only a short base name gives a short property file, and the part
+  // before the first dot, which makes a device's name, is the same in both.
+  if (May_Be_Short_Name(Base)) {
+    const std::string Property_File = Property_File_Name(Base);
+    const std::string Long_Name = Long_Name_Behind(Property_File);
+    if (!Long_Name.empty()) {
+      Report.Warning(Short_Name_File, Number, Column, "the property file ",
+                     Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name});
+    }
   }
-  if (Is_Device_Name(Property_File)) {
+  if (Is_Device_Name(Base)) {
     Report.Warning(Device_Name, Number, Column, "the property file ",
-                   Quoted{Property_File}, Device_Words);
+                   Quoted{Property_File_Name(Base)}, Device_Words);
   }
   return true;
 }

@@ -108,10 +108,13 @@ bool Is_Port_Digit(std::string_view Tail) {
 
 }  // namespace
 
-bool Is_Device_Name(std::string_view Name) {
+bool Is_Device_Name_Of_Letter(std::string_view Name) {
   // Windows looks at the part before the first dot, less the spaces at its end.
   std::string_view Base = Name.substr(0, Name.find('.'));
   Base = Base.substr(0, Base.find_last_not_of(' ') + 1);
+  if (Base.size() < 3 || Base.size() > 7) {
+    return false;  // most names, told at once
+  }
   for (std::string_view Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (Equal_Ignoring_Case(Base, Device)) {
       return true;
@@ -170,6 +173,10 @@ Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
       continue;  // no record's image field names it
     }
     std::string Key = File_Name_Key(Entry.Name);
+    const std::string_view Ending =
+        std::string_view(Key).substr(Key.size() < 4 ? 0 : Key.size() - 4);
+    Holds_Bin = Holds_Bin || Ending == ".BIN";
+    Holds_A26 = Holds_A26 || Ending == ".A26";
     Lengths.set(Key.size() < Long_Name ? Key.size() : Long_Name);
     Last_Bytes.set(static_cast<unsigned char>(Key.back()));
     auto [Place, Added] = By_Key.try_emplace(std::move(Key), Entry.Name);
@@ -199,6 +206,13 @@ const std::string* Folder_Images::Find_Long(std::string_view Name) const {
 }
 
 const std::string* Folder_Images::Find_Other(std::string_view Image_Field) const {
-  const std::string Other = Other_Image_Name(Image_Field);
+  // The other name is as long as the image's and ends in N or 6: most folders
+  // tell at once that they hold none, before it is made.
+  const std::string_view Image = Without_Trailing_Spaces(Image_Field);
+  const bool Bin = !Image.empty() && Upper_Case(Image.back()) == 'N';
+  if (!(Bin ? Holds_A26 : Holds_Bin) || !Might_Hold(Image, Bin ? '6' : 'N')) {
+    return nullptr;
+  }
+  const std::string Other = Other_Image_Name(Image);
   return Other.empty() ? nullptr : Find(Other);
 }

@@ -104,13 +104,22 @@ inline bool Lookup_Reaches(std::string_view Image) {
 // character it is refused for; empty when it can.
 std::string Unfit_For_A_Record(std::string_view Name);
 
+// Is_Device_Name, for a name whose first letter a device's name may have.
+bool Is_Device_Name_Of_Letter(std::string_view Name);
+
 // Whether Windows keeps the file name Name for a device in every folder: CON,
 // PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9, and COM and
 // LPT with the superscript digits 1, 2 and 3 (in the code page 1252 or in
 // UTF-8), in any case, with any extension, spaces at the end of the part
 // before the first dot dropped ("nul .x", "Con.txt"). A plain rule, the same
 // on every system: a database travels to Windows.
-bool Is_Device_Name(std::string_view Name);
+inline bool Is_Device_Name(std::string_view Name) {
+  // Most names are told by their first letter: every device's is one of these.
+  const char First = Name.empty() ? '\0' : Upper_Case(Name[0]);
+  return (First == 'C' || First == 'P' || First == 'A' || First == 'N' ||
+          First == 'L') &&
+         Is_Device_Name_Of_Letter(Name);
+}
 
 // Whether the system at hand takes the file name Name for a device, which is
 // never opened.
@@ -157,7 +166,7 @@ class Folder_Images {
   const std::string* Find(std::string_view Image_Field) const {
     const std::string_view Name = Without_Trailing_Spaces(Image_Field);
     const std::string* Found =
-        !Name.empty() && Might_Hold(Name) ? Find_Named(Name) : nullptr;
+        !Name.empty() && Might_Hold(Name, Name.back()) ? Find_Named(Name) : nullptr;
     return Found != nullptr || !May_Be_Short_Name(Name) ? Found : Find_Long(Name);
   }
   // For a record whose image Image_Field the folder does not hold, the name of
@@ -171,13 +180,15 @@ class Folder_Images {
   // ASCII bytes is the name with its letters a to z in upper case: most such
   // names that are not here are told by their last byte or their length,
   // without a key made.
-  bool Might_Hold(std::string_view Name) const {
+  // Last is Name's last byte, or that of a name of its length and bytes but
+  // the last ones, both below 0x80.
+  bool Might_Hold(std::string_view Name, char Last) const {
     unsigned char Bytes = 0;
     for (char Letter : Name) {
       Bytes |= static_cast<unsigned char>(Letter);
     }
     return Bytes >= 0x80 ||
-           (Last_Bytes.test(static_cast<unsigned char>(Upper_Case(Name.back()))) &&
+           (Last_Bytes.test(static_cast<unsigned char>(Upper_Case(Last))) &&
             Lengths.test(Name.size() < Long_Name ? Name.size() : Long_Name));
   }
   // The file that Name names, Name less the spaces at its end.
@@ -191,6 +202,10 @@ class Folder_Images {
   static constexpr size_t Long_Name = 255;
   std::bitset<Long_Name + 1> Lengths;
   std::bitset<256> Last_Bytes;
+  // Whether any name ends in .bin, and in .a26: most folders of images hold
+  // one kind only.
+  bool Holds_Bin = false;
+  bool Holds_A26 = false;
   // The first name of each key, and the names whose key an earlier name has,
   // on a system that tells case apart.
   std::unordered_map<std::string, std::string> By_Key;
