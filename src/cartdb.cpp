@@ -92,23 +92,40 @@ void Name_Cause(const char* Name, unsigned long First, unsigned long Last,
   }
 }
 
-// Whether a data line's first field (after the spaces that start the line, up to
-// its first semicolon or its end, less trailing spaces) is Key.
-bool First_Field_Is(std::string_view CurrentLine, std::string_view Key) {
-  size_t First = CurrentLine.find_first_not_of(' ');
-  if (First == std::string_view::npos || CurrentLine.size() - First < Key.size() ||
-      !Equal_Ignoring_Case(CurrentLine.substr(First, Key.size()), Key)) {
+// Whether a data line's first field (up to its first semicolon or its end, less
+// trailing spaces) is Key; Field is the line from its first byte that is not a
+// space.
+bool Field_Is(std::string_view Field, std::string_view Key) {
+  if (Field.size() < Key.size() ||
+      !Equal_Ignoring_Case(Field.substr(0, Key.size()), Key)) {
     return false;
   }
-  std::string_view Rest = CurrentLine.substr(First + Key.size());
+  std::string_view Rest = Field.substr(Key.size());
   size_t After = Rest.find_first_not_of(' ');
   return (After == std::string_view::npos || Rest[After] == ';') &&
          Key.find(';') == std::string_view::npos;  // the field ends at the first one
 }
 
-// The lookup of the record whose image is Key: Defaults where there is none.
-Lookup Find_Record(std::string_view Key, ConfigDataStruct& ConfigData,
-                   Record_Problem& Problem) {
+// An image the lookup looks for. A record of an image of a later tier is taken
+// only where the database holds none of an earlier one; of one tier, the first.
+struct Wanted_Image {
+  std::string Key;
+  int Tier;
+};
+
+// Which of the first Count images Wanted a data line's first field is, Field
+// being the line from its first byte that is not a space; Count where none.
+size_t Key_Of(std::string_view Field, const Wanted_Image* Wanted, size_t Count) {
+  size_t Index = 0;
+  while (Index < Count && !Field_Is(Field, Wanted[Index].Key)) {
+    ++Index;
+  }
+  return Index;
+}
+
+// Reads, from the database reopened, the record whose first line is line Number.
+Lookup Record_At(unsigned long Number, ConfigDataStruct& ConfigData,
+                 Record_Problem& Problem) {
   Cart_Database romforge_cfg;
   if (!Open_Database(romforge_cfg)) {
     return Lookup::No_Database;
@@ -116,14 +133,54 @@ Lookup Find_Record(std::string_view Key, ConfigDataStruct& ConfigData,
   std::string_view CurrentLine;
   Text_Reader::Result Got;
   while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
-    // Most lines fail the first test at their first letter.
-    if (First_Field_Is(CurrentLine, Key) && Is_Line_Of_Data(CurrentLine)) {
+    if (romforge_cfg.Line_Number == Number) {
       return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
                  ? Lookup::Found
                  : Lookup::Problem;
     }
   }
   return Line_Problem(romforge_cfg, Got, Problem) ? Lookup::Problem : Lookup::Defaults;
+}
+
+// The lookup of the record of the best of the images Wanted (Count of them,
+// best first), each of which begins with Stem: Defaults where there is none.
+// The database is read once, but where the best record met is not of the first
+// tier: it is read again up to that record, which is then read where it stands.
+Lookup Find_Record(std::string_view Stem, const Wanted_Image* Wanted, size_t Count,
+                   ConfigDataStruct& ConfigData, Record_Problem& Problem) {
+  Cart_Database romforge_cfg;
+  if (!Open_Database(romforge_cfg)) {
+    return Lookup::No_Database;
+  }
+  size_t Looked_For = Count;  // those of a better tier than the record met
+  unsigned long Met = 0;
+  std::string_view CurrentLine;
+  Text_Reader::Result Got;
+  while ((Got = Next_Database_Line(romforge_cfg, CurrentLine)) == Text_Reader::Line) {
+    // Most lines fail the stem at their first letter, once for all the keys.
+    size_t First = CurrentLine.find_first_not_of(' ');
+    if (First == std::string_view::npos || CurrentLine.size() - First < Stem.size() ||
+        !Equal_Ignoring_Case(CurrentLine.substr(First, Stem.size()), Stem)) {
+      continue;
+    }
+    const size_t Index = Key_Of(CurrentLine.substr(First), Wanted, Looked_For);
+    if (Index == Looked_For || !Is_Line_Of_Data(CurrentLine)) {
+      continue;
+    }
+    if (Wanted[Index].Tier == Wanted[0].Tier) {
+      return Retrieve_Data(CurrentLine, ConfigData, romforge_cfg, Problem)
+                 ? Lookup::Found
+                 : Lookup::Problem;
+    }
+    Met = romforge_cfg.Line_Number;
+    for (Looked_For = 0; Wanted[Looked_For].Tier < Wanted[Index].Tier;) {
+      ++Looked_For;
+    }
+  }
+  if (Line_Problem(romforge_cfg, Got, Problem)) {
+    return Lookup::Problem;
+  }
+  return Met != 0 ? Record_At(Met, ConfigData, Problem) : Lookup::Defaults;
 }
 
 }  // namespace
@@ -318,21 +375,24 @@ Record_Walk::Result Record_Walk::Next_In_Step(ConfigDataStruct& ConfigData,
 }
 
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
-                       Record_Problem& Problem, std::string_view Typed_Image) {
+                       Record_Problem& Problem, std::string_view Typed_Image,
+                       std::string_view Whole) {
   // The defaults first, which a record found then replaces: a name that they
   // cannot hold is refused before the database is looked at.
   if (!Init_Default_VCS(BinFilename, ConfigData, Typed_Image)) {
     return Lookup::Name_Too_Long;
   }
-  // A .a26 image named as typed has its own record first.
-  for (const std::string& Key : {std::string(Typed_Image), Lookup_Key(BinFilename)}) {
-    if (Key.empty()) {
-      continue;
-    }
-    Lookup Found = Find_Record(Key, ConfigData, Problem);
-    if (Found != Lookup::Defaults) {
-      return Found;
-    }
+  // A .a26 image named as typed has its own record first; the whole name is a
+  // base name only where no record has the one taken from it.
+  Wanted_Image Wanted[4];
+  size_t Count = 0;
+  if (!Typed_Image.empty()) {
+    Wanted[Count++] = {std::string(Typed_Image), 0};
   }
-  return Lookup::Defaults;
+  Wanted[Count++] = {Lookup_Key(BinFilename), 1};
+  if (!Whole.empty()) {
+    Wanted[Count++] = {Lookup_Key(Whole), 2};
+    Wanted[Count++] = {std::string(Whole) + ".a26", 2};
+  }
+  return Find_Record(BinFilename, Wanted, Count, ConfigData, Problem);
 }

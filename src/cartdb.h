@@ -113,11 +113,15 @@ enum class Lookup { Found, Defaults, Name_Too_Long, No_Database, Problem };
 // Fills the record for the ROM base name BinFilename from the database
 // (Found), or with the defaults where the database has no record for it
 // (Defaults). A name typed with the extension .a26, Typed_Image, is looked for
-// first, and names the image of the defaults. Name_Too_Long, where the
-// defaults cannot hold the name, comes before the database is opened.
-// No_Database and Problem leave the record as it may be.
+// first, and names the image of the defaults. Where there is no record of either,
+// the record of the image Whole.bin or Whole.a26 is taken, Whole being the name
+// typed where Base_Name took something off it (Whole_Base_Name): both begin
+// with BinFilename. A record found may spell its image in another case than the
+// key. Name_Too_Long, where the defaults cannot hold the name, comes before the
+// database is opened. No_Database and Problem leave the record as it may be.
 Lookup Get_Config_Data(const std::string& BinFilename, ConfigDataStruct& ConfigData,
-                       Record_Problem& Problem, std::string_view Typed_Image = {});
+                       Record_Problem& Problem, std::string_view Typed_Image = {},
+                       std::string_view Whole = {});
 
 // A text that records are added to, as they are to a report.
 struct Text_Sink {

@@ -32,7 +32,7 @@ constexpr Kind_Name Kind_Names[Kind_Count] = {
 }  // namespace
 
 void Check_Report::Add_Summary(unsigned long Records) {
-  Append(Text, Name);
+  Append(Text, Shown{Name});
   Text.Add(": ");
   auto Add_Count = [this](unsigned long long Number, std::string_view One,
                           std::string_view Many) {

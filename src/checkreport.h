@@ -16,7 +16,7 @@ class Check_Report {
   // only why.
   explicit Check_Report(const char* Name, std::FILE* To = stdout,
                         bool Errors_Only = false)
-      : Name(Shown_Text(Name)), Text(To), Errors_Only(Errors_Only) {}
+      : Name(Name), Text(To), Errors_Only(Errors_Only) {}
 
   // Adds the line "NAME:LINE:COLUMN: error: TEXT" (no column when Column is 0),
   // its text made of Pieces.
@@ -58,7 +58,7 @@ class Check_Report {
   unsigned long Error_Count() const { return Errors; }
 
  private:
-  const std::string Name;  // as it is shown
+  const std::string_view Name;
   Report_Text Text;
   const bool Errors_Only;
   unsigned long Errors = 0;

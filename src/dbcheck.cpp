@@ -50,9 +50,11 @@ void Judge_Placed(const Placement& Placed, Written_Files& Written, Images_Here& 
 }
 
 // Walks the database as the batch run does, a record of two data lines after
-// another, and reports what it finds in the order of the lines; returns the
-// number of records.
-unsigned long Walk(Cart_Database& romforge_cfg, Check_Report& Report) {
+// another, and reports what it finds in the order of the lines; Records gets
+// the number of records. False, with the problem in Unreadable, where the
+// database cannot be read at all.
+bool Walk(Cart_Database& romforge_cfg, Check_Report& Report, unsigned long& Records,
+          Record_Problem& Unreadable) {
   std::vector<Folder_Entry> Entries;
   Folder_Entries(Entries);
   Images_Here Images(Entries);
@@ -77,18 +79,20 @@ unsigned long Walk(Cart_Database& romforge_cfg, Check_Report& Report) {
     }
   }
   // What ended the reading, as the batch run would stop there, and what the end
-  // of the data leaves open. A database that cannot be read at all ends the run.
+  // of the data leaves open. A database that cannot be read at all is no report.
   size_t Count = Pairing.Settle_At_End(Got == Text_Reader::End, Placed);
   for (size_t Index = 0; Index < Count; ++Index) {
     Judge_Placed(Placed[Index], Written, Images, Report);
   }
+  Records = Pairing.Records();
   Record_Problem Problem;
   if (Line_Problem(romforge_cfg, Got, Problem)) {
     if (romforge_cfg.Line_Number == 0 && Problem.Kind == Read_Error) {
-      End_On_Problem(romforge_cfg.Name, Problem);
+      Unreadable = Problem;
+      return false;
     }
     Report.Error(Problem);
-    return Pairing.Records();
+    return true;
   }
   if (Pairing.Unfinished(Problem)) {
     Report.Error(Problem);
@@ -102,7 +106,7 @@ unsigned long Walk(Cart_Database& romforge_cfg, Check_Report& Report) {
                    (Ignored == 1 ? " byte after the end mark 0x1A is ignored"
                                  : " bytes after the end mark 0x1A are ignored"));
   }
-  return Pairing.Records();
+  return true;
 }
 
 }  // namespace
@@ -111,21 +115,25 @@ int Check_Database(const char* Name) {
   Cart_Database romforge_cfg;
   romforge_cfg.Name = Name;
   Check_Report Report(Name);
+  Progress At;
+  At.Set(Name, "check", Name, &romforge_cfg.Line_Number);
   unsigned long Records = 0;
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, At);
+  }
   try {
     if (!Open_Database(romforge_cfg)) {
-      End_On_Missing_Database(Name);
+      return End_On_Missing_Database(stdout, Name);
     }
-    Records = Walk(romforge_cfg, Report);
+    Record_Problem Unreadable;
+    if (!Walk(romforge_cfg, Report, Records, Unreadable)) {
+      return End_On_Problem(stdout, Name, Unreadable);
+    }
   } catch (const std::bad_alloc&) {
     // What is found so far still goes out; the check cannot go on without
     // memory, and never ends as a crash.
     Report.Write_Out();
-    std::fprintf(stderr, "romforge: not enough memory to check line %lu of %s\n",
-                 romforge_cfg.Line_Number, Shown_Text(Name).c_str());
-    Record_Problem Problem;
-    Line_Problem(romforge_cfg, Text_Reader::Error, Problem);
-    End_On_Problem(Name, Problem);
+    return End_Without_Memory(stdout, At);
   }
   Report.Add_Summary(Records);
   Report.Write_Out();

@@ -21,8 +21,14 @@ Text_Reader::~Text_Reader() {
 
 bool Text_Reader::Open(const char* Name) {
   File = std::fopen(Name, "rb");
-  Buffer.reset(new char[Read_Size]);
-  Capacity = Read_Size;
+  if (File == nullptr && errno == ENOMEM) {
+    throw std::bad_alloc();  // not the file's fault
+  }
+  // Room for a line that runs past a read beside what is left of the one
+  // before: only a line longer than a read needs more, and only such a line
+  // can be too long for the memory available.
+  Capacity = 2 * Read_Size;
+  Buffer.reset(new char[Capacity]);
   if (File == nullptr) {
     Open_Not_Found = errno == ENOENT;
     Failed = At_End = true;

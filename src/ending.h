@@ -1,33 +1,49 @@
-// How a run that stops at a problem of the database ends: with the message the
-// batch run has for it on standard output, and where it is on standard error.
+// How a run ends at what stops it: the messages for a database that is missing
+// or cannot be read on, a file that cannot be written, or a lack of memory. Only
+// the top of a mode calls these, and returns the exit status they give; each
+// tells its message on the stream the mode gives, standard output as the batch
+// run has it, or standard error for a run whose standard output is data.
 #ifndef ROMFORGE_ENDING_H_
 #define ROMFORGE_ENDING_H_
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "cartdb.h"
+#include "platform.h"
+
+// Tells Message, which ends the run, on To, and gives the run's exit status, 1.
+// On standard error a message stands on a line of its own.
+[[nodiscard]] int End_With(std::FILE* To, std::string_view Message);
 
 // Ends the run where the database Name is not there.
-[[noreturn]] void End_On_Missing_Database(const char* Name);
+[[nodiscard]] int End_On_Missing_Database(std::FILE* To, const char* Name);
 
 // Ends the run at Problem of the database Name: the line on standard error,
-// then the batch run's message on standard output.
-[[noreturn]] void End_On_Problem(const char* Name, const Record_Problem& Problem);
+// then the batch run's message on To.
+[[nodiscard]] int End_On_Problem(std::FILE* To, const char* Name,
+                                 const Record_Problem& Problem);
 
-// Ends the run where memory ran out, at line Line of the database Name (0 where
-// no line is known) and, where one is named, at the property file File:
-// standard error says where, every file written so far told first.
-[[noreturn]] void End_Out_Of_Memory(const char* Name, unsigned long Line,
-                                    std::string_view File);
+// Ends the run where the file Name cannot be read.
+[[nodiscard]] int End_On_Read_Error(std::FILE* To, const char* Name);
+
+// Ends the run where the property file Name could not be written, as Result
+// says: the message on standard output, then on standard error what the safe
+// write noted.
+[[nodiscard]] int End_On_Write_Failure(const std::string& Name, Write_Result Result,
+                                       const Write_Notes& Notes);
 
 // What a run is at, for the message that ends it where memory runs out. It
 // outlives what the run was reading: it holds its own copy of the image's name.
 struct Progress {
-  const char* Input = Database_Name;  // what the mode reads, as its read error names it
-  const char* Verb = "scan";
-  const char* What = Database_Name;     // a file or the folder
+  // What the mode reads, as its read error names it; nullptr for nothing.
+  const char* Input = Database_Name;
+  const char* Verb = nullptr;        // "scan", "check" ...; none for a run that writes
+  const char* What = Database_Name;  // a file or the folder
   const unsigned long* Line = nullptr;  // the line of What at hand, where it has lines
   unsigned long Record_Line = 0;        // a line that Line may point to
+  const std::string* File = nullptr;    // the property file at hand, where one is
   bool At_Image = false;
   char Image[1024] = {};  // the image at hand, as much of its name as fits
 
@@ -44,11 +60,18 @@ struct Progress {
   }
 };
 
-// Ends the run where the file Name cannot be read.
-[[noreturn]] void End_On_Read_Error(const char* Name);
+// Ends a run that could not go on for want of memory: standard error says what
+// it was at (the line it was at, where it reads lines and has read one), then
+// To the read error of what it reads, where it reads anything (At.Input). Every
+// mode ends so, and nothing here takes memory of its own.
+[[nodiscard]] int End_Without_Memory(std::FILE* To, const Progress& At);
 
-// Ends a run that could not go on for want of memory: what it was at, then the
-// read error of what it reads. Nothing here takes memory of its own.
-[[noreturn]] void End_Without_Memory(const Progress& At);
+// Holds back a little memory for the end of a run that runs out of it, given
+// back where an allocation fails so that the failure can be told: where the run
+// started short of memory, the system may have no room of its own for that.
+// False where even that little is not there: a mode that needs memory then
+// ends at once without memory, before it takes any. Called first thing, and
+// by each mode's top.
+bool Hold_Memory_For_The_End();
 
 #endif  // ROMFORGE_ENDING_H_

@@ -2,14 +2,12 @@
 
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cartdb.h"
 #include "ending.h"
-#include "fatal.h"
 #include "names.h"
 #include "platform.h"
 #include "report.h"
@@ -20,43 +18,11 @@
 
 namespace {
 
-// Adds the line "NAME:LINE: TEXT" about line Line of the list Name, its text
-// made of Pieces.
-template <typename... Piece>
-void Add_List_Line(Report_Text& Said, std::string_view Name, unsigned long Line,
-                   const Piece&... Pieces) {
-  Append(Said, Name);
-  Said.Add(':');
-  Append(Said, static_cast<unsigned long long>(Line));
-  Said.Add(": ");
-  (Append(Said, Pieces), ...);
-  Said.Add('\n');
-}
-
-// Standard error's lines of a run, made only where there is one to tell: most
-// runs tell none, and a report's room is a large piece of memory to take.
-class Told_Lines {
- public:
-  Report_Text& Lines() {
-    if (!Made) {
-      Made.emplace(stderr);
-    }
-    return *Made;
+int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) {
+  const Opened_List List_File(File);
+  if (List_File.File == nullptr) {
+    return End_On_Unread_List(File, List_File.Failure);
   }
-  void Write_Out() {
-    if (Made) {
-      Made->Write_Out();
-    }
-  }
-
- private:
-  std::optional<Report_Text> Made;
-};
-
-int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
-  At.Set(File, "read", File);
-  const Closed_At_End List_File{Open_Stella_File(File)};
-  const std::string Name = Shown_Text(File);
   const std::string_view Eol = Native_Line_End();
   // Each record is printed as it is read: a list of any length takes no more
   // memory than its bytes and the names of its property files.
@@ -70,12 +36,13 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   bool Clean = true;
   At.Set(File, "import", File, &At.Record_Line);
   for (;;) {
+    At.Record_Line = Reader.Line_Reached();  // where the next record is looked for
     const Stella_Reader::Result Got = Reader.Next(Stella, Problem);
     if (Got == Stella_Reader::End) {
       break;
     }
     if (Got == Stella_Reader::Problem) {
-      Add_Report_Line(Said.Lines(), Name, Problem.Line, 0, "error",
+      Add_Report_Line(Said, File, Problem.Line, 0, "error",
                       Stella_Problem_Words(Problem.What));
       Clean = false;
       continue;
@@ -85,18 +52,18 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
     Image_Name.assign(Stella.Value(Stella_Key::Name)).append(".bin");
     From_Stella_Record(Stella, Image_Name, Made);
     if (!Made.Why.empty()) {
-      Add_List_Line(Said.Lines(), Name, Line, Made.Refused_Key, " ",
-                    Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
+      Add_Report_Line(Said, File, Line, 0, "", Made.Refused_Key, " ",
+                      Quoted{Made.Refused_Value}, " ", Made.Why, ": no record");
       continue;
     }
     // A record is known by its place: two may share a line.
     const std::string_view Base = Base_Name(Image_Name);
     const unsigned long First = Property_Files.First_Writer(Base, Lines.size() + 1);
     if (First != Lines.size() + 1) {
-      Add_List_Line(Said.Lines(), Name, Line, Quoted{Image_Name},
-                    " would write the property file ", Quoted{Property_File_Name(Base)},
-                    " of the record at line ",
-                    static_cast<unsigned long long>(Lines[First - 1]), ": no record");
+      Add_Report_Line(Said, File, Line, 0, "", Quoted{Image_Name},
+                      " would write the property file ",
+                      Quoted{Property_File_Name(Base)}, " of the record at line ",
+                      static_cast<unsigned long long>(Lines[First - 1]), ": no record");
       continue;
     }
     Lines.push_back(Line);
@@ -105,7 +72,7 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
   Said.Write_Out();
   Out.Write_Out();
   if (Reader.Read_Failed()) {
-    End_On_Read_Error(File);
+    return End_On_Read_Error(stderr, File);
   }
   return Clean ? 0 : 1;
 }
@@ -113,17 +80,22 @@ int Import(const char* File, Report_Text& Out, Told_Lines& Said, Progress& At) {
 }  // namespace
 
 int Import_Stella_List(const char* File) {
-  Fatal_To_Standard_Error();
+  // Standard output is records, to be appended to the database: what ends the
+  // run goes to standard error.
   Progress At;
+  At.Set(File, "read", File);
   // Records go out whole, a piece of the list at a time: where memory runs
   // out, those made so far go out too, and no record is cut.
   Report_Text Out(stdout);
-  Told_Lines Said;
+  Report_Text Said(stderr);  // most runs tell nothing, and take no room for it
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stderr, At);
+  }
   try {
     return Import(File, Out, Said, At);
   } catch (const std::bad_alloc&) {
     Out.Write_Out();
     Said.Write_Out();
-    End_Without_Memory(At);
+    return End_Without_Memory(stderr, At);
   }
 }

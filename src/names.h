@@ -74,6 +74,15 @@ inline std::string Lookup_Key(std::string_view Base) {
   return std::string(Base) + ".bin";
 }
 
+// The base name a record may have for the name Typed where none has the one
+// Base_Name gives it: the whole name, less the spaces at its end, where Base_Name
+// takes off what may be part of the name ("RAM-Pong v1.0", whose ".0" is taken
+// for an extension); empty where it takes off nothing.
+inline std::string_view Whole_Base_Name(std::string_view Typed) {
+  const std::string_view Whole = Without_Trailing_Spaces(Typed);
+  return Base_Name(Typed).size() < Whole.size() ? Whole : std::string_view();
+}
+
 // An image field as the lookup compares it with its key: less the spaces at its
 // end, letters a to z in upper case. Two fields are the same image to the
 // lookup exactly when their keys are equal.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "dostext.h"
 #include "platform.h"
@@ -20,12 +22,18 @@ namespace {
 
 // The C library's case mapping of every letter, from a UTF-8 locale of its own:
 // the program's locale stays the C locale it starts in. Null where the system
-// has no such locale.
+// has no such locale; a lack of memory is no lack of the locale.
 locale_t Unicode_Locale() {
   static const locale_t Locale = [] {
-    locale_t Made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return Made != locale_t{} ? Made
-                              : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
+    auto Load = [](const char* Name) {
+      locale_t Made = newlocale(LC_CTYPE_MASK, Name, locale_t{});
+      if (Made == locale_t{} && errno == ENOMEM) {
+        throw std::bad_alloc();
+      }
+      return Made;
+    };
+    locale_t Made = Load("C.UTF-8");
+    return Made != locale_t{} ? Made : Load("en_US.UTF-8");
   }();
   return Locale;
 }
@@ -134,12 +142,15 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
 }
 
 bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
-  DIR* Folder = opendir(".");
+  const std::unique_ptr<DIR, int (*)(DIR*)> Folder(opendir("."), closedir);
   if (Folder == nullptr) {
+    if (errno == ENOMEM) {
+      throw std::bad_alloc();  // not the folder's fault
+    }
     return false;
   }
   errno = 0;
-  while (const dirent* Entry = readdir(Folder)) {
+  while (const dirent* Entry = readdir(Folder.get())) {
     // Most file systems tell a regular file in the entry itself, sparing the
     // stat: a folder of a whole collection is listed at once.
     bool Regular = Entry->d_type == DT_REG;
@@ -155,9 +166,7 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
     }
     errno = 0;
   }
-  bool Listed = errno == 0;
-  closedir(Folder);
-  return Listed;
+  return errno == 0;
 }
 
 std::string_view Native_Line_End() {

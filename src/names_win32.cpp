@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,7 +218,11 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
   WIN32_FIND_DATAW Found;
   HANDLE Search = FindFirstFileW(L"*", &Found);
   if (Search == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
+    const DWORD Error = GetLastError();
+    if (Error == ERROR_NOT_ENOUGH_MEMORY || Error == ERROR_OUTOFMEMORY) {
+      throw std::bad_alloc();  // not the folder's fault
+    }
+    return Error == ERROR_FILE_NOT_FOUND;
   }
   // Files are opened by their names in the ANSI code page, as everywhere in
   // romforge.

@@ -1,13 +1,13 @@
 #include "onerom.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cartdb.h"
 #include "ending.h"
-#include "fatal.h"
 #include "fields.h"
 #include "names.h"
 #include "platform.h"
@@ -42,24 +42,35 @@ void Tell_Image_Type(std::string_view Image_Field) {
 
 }  // namespace
 
-void Format_Filename(std::string& filename) {
+bool Format_Filename(std::string& filename) {
   if (Holds_Path(filename)) {
-    Fatal("\nYou must not specify any kind of path with the filename.\n");
+    return false;
   }
   filename.resize(Base_Name(filename).size());
+  return true;
 }
 
-int Make_One_Property_File(const char* Typed) {
+namespace {
+
+// The single-ROM run, but for a lack of memory.
+int Make_One(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
-  Format_Filename(BinFilename);
+  if (!Format_Filename(BinFilename)) {
+    return End_With(stdout,
+                    "\nYou must not specify any kind of path with the filename.\n");
+  }
   // An .a26 image is found, and defaulted, by the name as typed.
   const std::string_view Typed_Image = Has_Extension(Typed, ".a26")
                                            ? Without_Trailing_Spaces(Typed)
                                            : std::string_view();
   Record_Problem Problem;
-  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image)) {
+  switch (Get_Config_Data(BinFilename, ConfigData, Problem, Typed_Image,
+                          Whole_Base_Name(Typed))) {
     case Lookup::Found:
+      // The record's own spelling names the file, as the batch names it: never
+      // a second file of one cartridge where names differ in case.
+      BinFilename = Base_Name(ConfigData.Cart_Image);
       break;
     case Lookup::Defaults:
       std::printf(
@@ -90,14 +101,30 @@ int Make_One_Property_File(const char* Typed) {
       Tell_Image_Type(ConfigData.Cart_Image);
       break;
     case Lookup::Name_Too_Long:
-      Fatal("\nThe filename must not be longer than %d characters.\n",
-            static_cast<int>(Max_Base_Name));
+      return End_With(stdout, "\nThe filename must not be longer than " +
+                                  std::to_string(Max_Base_Name) + " characters.\n");
     case Lookup::No_Database:
-      End_On_Missing_Database(Database_Name);
+      return End_On_Missing_Database(stdout, Database_Name);
     case Lookup::Problem:
-      End_On_Problem(Database_Name, Problem);
+      return End_On_Problem(stdout, Database_Name, Problem);
   }
-  Make_VCS_File(BinFilename, ConfigData);
+  const Made_File Made = Make_VCS_File(BinFilename, ConfigData);
+  if (Made.Done != Made_File::Created) {
+    return End_On_Not_Created(Made);
+  }
   std::printf("\n");
   return 0;
+}
+
+}  // namespace
+
+int Make_One_Property_File(const char* Typed) {
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, Progress());
+  }
+  try {
+    return Make_One(Typed);
+  } catch (const std::bad_alloc&) {
+    return End_Without_Memory(stdout, Progress());
+  }
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-// Turns a ROM file name into its base name: refuses any path, then takes off
-// the extension.
-void Format_Filename(std::string& filename);
+// Turns a ROM file name into its base name: takes off the extension; false,
+// leaving it as it is, where it holds a path, which no base name may.
+bool Format_Filename(std::string& filename);
 
 // Writes the property file of the ROM named Typed, as typed on the command
 // line; returns the exit status.

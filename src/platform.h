@@ -19,6 +19,10 @@
 // closed standard descriptor cannot be held safely.
 void Platform_Init();
 
+// Whether standard output and standard error are one file, as after 2>&1: a
+// line on standard error then follows what standard output was given.
+bool Standard_Output_Is_Standard_Error();
+
 // Reads one keystroke without waiting for Enter, echoed by the terminal; from a
 // pipe or file, one byte, not echoed. A key that sends several bytes (an arrow,
 // a function key, a character of several bytes) is read whole and returned as 0.
@@ -55,7 +59,8 @@ struct Folder_Entry {
 };
 
 // Lists the entries of the current folder but . and .., in no particular
-// order, into Entries; false when the folder cannot be listed.
+// order, into Entries; false when the folder cannot be listed, std::bad_alloc
+// where memory runs out, as of any allocation.
 bool Folder_Entries(std::vector<Folder_Entry>& Entries);
 
 // The line end of the text files this system's own tools write: LF, or CR LF
@@ -94,15 +99,31 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
 
 enum class Write_Result { Written, Exists, Open_Failed, Write_Failed };
 
+// What a write could not do beyond its result, for the run to tell after its
+// own message: why a replacement kept the old file, and a file made that could
+// not be removed again. Empty for most writes, and always on Windows.
+struct Write_Notes {
+  // The replacement kept the old file, as the new one could not be given its
+  // extended attributes: Attribute could not be copied, or, where Attribute is
+  // empty, they could not be read at all; Error is the system's errno.
+  bool Attributes_Kept = false;
+  std::string Attribute;
+  int Error = 0;
+  // A file the run made and could not remove: the new file or the temporary
+  // one, left behind incomplete.
+  std::string Left_Behind;
+};
+
 // Both writes below run whole or not at all as far as the run is concerned: a
 // signal or console event that would end the run takes effect only after the
 // write is done, and a file under construction never outlives the process
-// except after a kill that cannot be caught.
+// except after a kill that cannot be caught. Notes gets what the write noted.
 
 // Creates Name exclusively and writes Data into it. Exists when any directory
 // entry of that name is there already (a dangling link too); nothing is touched
 // then. On Write_Failed the new file has been removed again.
-Write_Result Write_New_File(const char* Name, std::string_view Data);
+Write_Result Write_New_File(const char* Name, std::string_view Data,
+                            Write_Notes& Notes);
 
 // Whether the file system's permissions let a write of Name through: an
 // existing file the user may not write is Denied_File (it stays as it is, as
@@ -123,7 +144,7 @@ Write_Permission Permission_To_Write(const char* Name);
 // temporary file that takes Name's place only once it is written whole, so the
 // old file is intact on any failure. A link is replaced, never its target, and
 // another hard link to the old file keeps the old text.
-Write_Result Replace_File(const char* Name, std::string_view Data);
+Write_Result Replace_File(const char* Name, std::string_view Data, Write_Notes& Notes);
 
 // The name a replacement tries for its temporary file, the first time and after
 // Attempt names were taken. One name serves the whole run, as each file is

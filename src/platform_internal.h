@@ -14,10 +14,4 @@ class Run_End_Held_Back {
   ~Run_End_Held_Back();
 };
 
-#if !defined(_WIN32)
-// Adds to what the run says on standard error when it ends, after the message
-// that ends it: why a file could not be replaced, a file it could not remove.
-[[gnu::format(printf, 1, 2)]] void Add_End_Note(const char* Format, ...);
-#endif
-
 #endif  // ROMFORGE_PLATFORM_INTERNAL_H_

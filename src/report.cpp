@@ -6,9 +6,19 @@
 
 #include "utf8.h"
 
+namespace {
+constexpr size_t Report_Room = 64 * 1024;
+}  // namespace
+
 void Report_Text::Add_Past_Room(std::string_view Text) {
+  if (Buffer == nullptr) {
+    // Not taken by new, whose failure would end the report of a lack of
+    // memory itself.
+    Buffer = static_cast<char*>(std::malloc(Report_Room));
+    Room = Buffer != nullptr ? Report_Room : 0;
+  }
   Write_Out();
-  if (Text.size() > sizeof Buffer) {
+  if (Text.size() > Room || Buffer == nullptr) {
     std::fwrite(Text.data(), 1, Text.size(), To);
     return;
   }
@@ -17,7 +27,9 @@ void Report_Text::Add_Past_Room(std::string_view Text) {
 }
 
 void Report_Text::Write_Out() {
-  std::fwrite(Buffer, 1, Used, To);
+  if (Used > 0) {
+    std::fwrite(Buffer, 1, Used, To);
+  }
   Used = 0;
 }
 
@@ -183,6 +195,22 @@ std::string Quoted_Text(std::string_view Value) {
   return Text;
 }
 
+void Add_Line_Start(Report_Text& Report, std::string_view Name, unsigned long Line,
+                    size_t Column, std::string_view Kind) {
+  Append(Report, Shown{Name});
+  Report.Add(':');
+  Append(Report, Line);
+  if (Column != 0) {
+    Report.Add(':');
+    Append(Report, Column);
+  }
+  Report.Add(": ");
+  if (!Kind.empty()) {
+    Report.Add(Kind);
+    Report.Add(": ");
+  }
+}
+
 void Append(Report_Text& Report, const Too_Long& Value) {
   const Field_Facts& Field = Fields[Value.Index];
   Append(Report, Field.Key);
@@ -259,14 +287,7 @@ void Append_Out_Of_Step(Report_Text& Report, const Record_Problem& Problem) {
 
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column) {
-  Append(Report, Name);
-  Report.Add(':');
-  Append(Report, Problem.Line);
-  if (Column && Problem.Column != 0) {
-    Report.Add(':');
-    Append(Report, Problem.Column);
-  }
-  Report.Add(": error: ");
+  Add_Line_Start(Report, Name, Problem.Line, Column ? Problem.Column : 0, "error");
   switch (Problem.Kind) {
     case Missing_Field:
       Append(Report, Fields[Problem.Field].Key);
@@ -283,7 +304,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
       break;
     case No_Second_Line:
       Report.Add(No_Second_Line_Words);
-      Append(Report, Name);
+      Append(Report, Shown{Name});
       if (Problem.Commented_Line != 0) {
         Report.Add(": line ");
         Append(Report, Problem.Commented_Line);
@@ -298,7 +319,7 @@ void Add_Problem(Report_Text& Report, std::string_view Name,
         Report.Add(
             "this line is too long for the memory available; the rest is not checked");
       } else {
-        Append(Report, Name);
+        Append(Report, Shown{Name});
         Report.Add(" could not be read from here on");
       }
       break;
@@ -315,9 +336,8 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
                     std::string_view Property_File) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the record at line ",
-                  First_Line, Same_File_Words, Quoted{Property_File},
-                  ": it is not written over");
+  Add_Report_Line(Report, Name, Line, 0, "error", "the record at line ", First_Line,
+                  Same_File_Words, Quoted{Property_File}, ": it is not written over");
   Report.Write_Out();
 }
 
@@ -335,14 +355,43 @@ void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
+  Add_Report_Line(Report, Name, Line, 0, "error", "the property file ",
                   Quoted{Property_File}, " could not be written: ", Why);
   Report.Write_Out();
+}
+
+void Tell_Write_Notes(std::string_view Name, const Write_Notes& Notes) {
+  if (!Notes.Attributes_Kept && Notes.Left_Behind.empty()) {
+    return;
+  }
+  Report_Text Said(stderr);
+  if (Notes.Attributes_Kept) {
+    if (Notes.Attribute.empty()) {
+      Said.Add("romforge: the extended attributes of '");
+      Append(Said, Shown{Name});
+      Said.Add("' could not be read (");
+    } else {
+      Said.Add("romforge: the extended attribute ");
+      Append(Said, Shown{Notes.Attribute});
+      Said.Add(" of '");
+      Append(Said, Shown{Name});
+      Said.Add("' could not be copied (");
+    }
+    Said.Add(std::strerror(Notes.Error));
+    Said.Add("), so it is kept as it was\n");
+  }
+  if (!Notes.Left_Behind.empty()) {
+    Said.Add("romforge: '");
+    Append(Said, Shown{Notes.Left_Behind});
+    Said.Add(
+        "' is left behind incomplete: the folder does not let romforge remove it\n");
+  }
+  Said.Write_Out();
 }
 
 void Tell_Problem(std::string_view Name, const Record_Problem& Problem) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Problem(Report, Shown_Text(Name), Problem, false);
+  Add_Problem(Report, Name, Problem, false);
   Report.Write_Out();
 }

@@ -6,22 +6,27 @@
 #define ROMFORGE_REPORT_H_
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "fields.h"
+#include "platform.h"
 
 // Lines of a report as they are built: written out a large piece at a time, as
-// a large database can have a problem on every record.
+// a large database can have a problem on every record. Its room is taken at
+// its first text, as most reports are empty; where none is to be had, as when
+// the report tells that memory ran out, each text is written out at once.
 class Report_Text {
  public:
   explicit Report_Text(std::FILE* To) : To(To) {}
   Report_Text(const Report_Text&) = delete;
   Report_Text& operator=(const Report_Text&) = delete;
+  ~Report_Text() { std::free(Buffer); }
 
   void Add(std::string_view Text) {
-    if (Text.size() > sizeof Buffer - Used) {
+    if (Text.size() > Room - Used || Room == 0) {
       Add_Past_Room(Text);
       return;
     }
@@ -29,8 +34,9 @@ class Report_Text {
     Used += Text.size();
   }
   void Add(char Letter) {
-    if (Used == sizeof Buffer) {
-      Write_Out();
+    if (Used == Room) {
+      Add_Past_Room(std::string_view(&Letter, 1));
+      return;
     }
     Buffer[Used++] = Letter;
   }
@@ -40,7 +46,8 @@ class Report_Text {
   void Add_Past_Room(std::string_view Text);
 
   std::FILE* To;
-  char Buffer[64 * 1024] = {};
+  char* Buffer = nullptr;
+  size_t Room = 0;
   size_t Used = 0;
 };
 
@@ -89,22 +96,19 @@ struct Too_Long {
 };
 void Append(Report_Text& Report, const Too_Long& Value);
 
-// Adds the line about line Line of the database Name, as it is shown (Shown_Text),
-// at Column (0 for one about the whole line or record), of Kind ("error",
-// "warning"), its text made of Pieces.
+// Adds the start of every report line, about line Line of the file Name, as
+// Shown shows it: "NAME:LINE: KIND: ", with ":COLUMN" after the line where
+// Column is not 0 (0 for one about the whole line or record), and no kind
+// where Kind is empty.
+void Add_Line_Start(Report_Text& Report, std::string_view Name, unsigned long Line,
+                    size_t Column, std::string_view Kind);
+
+// Adds the line about line Line of the file Name, at Column, of Kind ("error",
+// "warning"), as Add_Line_Start begins it, its text made of Pieces.
 template <typename... Piece>
 void Add_Report_Line(Report_Text& Report, std::string_view Name, unsigned long Line,
                      size_t Column, std::string_view Kind, const Piece&... Pieces) {
-  Append(Report, Name);
-  Report.Add(':');
-  Append(Report, Line);
-  if (Column != 0) {
-    Report.Add(':');
-    Append(Report, Column);
-  }
-  Report.Add(": ");
-  Append(Report, Kind);
-  Report.Add(": ");
+  Add_Line_Start(Report, Name, Line, Column, Kind);
   (Append(Report, Pieces), ...);
   Report.Add('\n');
 }
@@ -181,8 +185,8 @@ inline Record_Problem Field_Problem(Problem_Kind Kind, unsigned long Line,
   return Problem;
 }
 
-// Adds the report line that tells Problem of the database Name, as it is shown
-// (Shown_Text); without its column where Column is false.
+// Adds the report line that tells Problem of the database Name; without its
+// column where Column is false.
 void Add_Problem(Report_Text& Report, std::string_view Name,
                  const Record_Problem& Problem, bool Column);
 
@@ -194,6 +198,10 @@ void Tell_Problem(std::string_view Name, const Record_Problem& Problem);
 // not be written, and Why.
 void Tell_Not_Written(std::string_view Name, unsigned long Line,
                       std::string_view Property_File, std::string_view Why);
+
+// Tells on standard error what the safe write noted of the property file Name:
+// why it was kept, a file left behind.
+void Tell_Write_Notes(std::string_view Name, const Write_Notes& Notes);
 
 // Tells on standard error that the record at Line is left out, as the record
 // at First_Line writes the same property file.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ending.h"
-#include "fatal.h"
 #include "judges.h"
 #include "names.h"
 #include "platform.h"
@@ -86,9 +85,9 @@ Done_With_File Done_By_Write(Write_Result Result, const Done_With_File& Done) {
 }
 
 // Does with the property file Name, whose text is Text, what a rerun does;
-// Old gets the old text where it is read.
+// Old gets the old text where it is read, and Notes what the write noted.
 Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun How,
-                         std::string& Old) {
+                         std::string& Old, Write_Notes& Notes) {
   const char* File = Name.c_str();
   Done_With_File Done;
   if (Names_A_Device_Here(Name)) {
@@ -97,7 +96,7 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   if (How == Rerun::New) {
     // New keeps a file that is there whatever the permissions, so the create
     // itself tells whether one is, and only its failure asks them why.
-    Write_Result Result = Write_New_File(File, Text);
+    Write_Result Result = Write_New_File(File, Text, Notes);
     std::string_view Why =
         Result == Write_Result::Open_Failed ? Permission_Stops(File) : "";
     return Why.empty() ? Done_By_Write(Result, Done)
@@ -132,20 +131,9 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   if (How == Rerun::Dry_Run) {
     return Done;
   }
-  return Done_By_Write(Done.Done == Outcome::Created ? Write_New_File(File, Text)
-                                                     : Replace_File(File, Text),
+  return Done_By_Write(Done.Done == Outcome::Created ? Write_New_File(File, Text, Notes)
+                                                     : Replace_File(File, Text, Notes),
                        Done);
-}
-
-// The entries of the current folder, for the images of the records. Ends the
-// run where the folder cannot be listed.
-std::vector<Folder_Entry> Images_Here() {
-  std::vector<Folder_Entry> Entries;
-  if (!Folder_Entries(Entries)) {
-    std::fputs("romforge: the current folder cannot be listed\n", stderr);
-    Exit_Program(1);
-  }
-  return Entries;
 }
 
 // Tells on standard error why the record of Problem is passed over, as the
@@ -259,11 +247,23 @@ std::string Changes_Between(std::string_view Old, std::string_view New) {
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
   Cart_Database romforge_cfg;
   std::string VcsFilename;  // the file at hand, for a lack of memory
+  Progress At;
+  At.Line = &romforge_cfg.Line_Number;
+  At.File = &VcsFilename;
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, At);
+  }
   try {
     if (!Open_Database(romforge_cfg)) {
-      End_On_Missing_Database(romforge_cfg.Name);
+      return End_On_Missing_Database(stdout, romforge_cfg.Name);
     }
-    const Folder_Images Images(Images_Here());
+    std::vector<Folder_Entry> Entries;
+    if (!Folder_Entries(Entries)) {
+      std::fputs("romforge: the current folder cannot be listed\n", stderr);
+      return 1;
+    }
+    const Folder_Images Images(Entries);
+    Entries = std::vector<Folder_Entry>();
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
     const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
@@ -284,7 +284,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       if (Got == Record_Walk::Problem) {
         // What cannot be read on ends the run; a record's problem passes it over.
         if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
-          End_On_Problem(romforge_cfg.Name, Problem);
+          return End_On_Problem(stdout, romforge_cfg.Name, Problem);
         }
         Tell_Passed_Over(Problem, Walk.Problem_Line(), Judged, *Told);
         ++Passed_Over;
@@ -322,7 +322,8 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       }
       Dos_Text Text;
       VCS_File_Text(ConfigData, Text);
-      Done_With_File Done = Rerun_One(VcsFilename, Text.Bytes(), How, Old);
+      Write_Notes Notes;
+      Done_With_File Done = Rerun_One(VcsFilename, Text.Bytes(), How, Old, Notes);
       ++Count[static_cast<int>(Done.Done)];
       static const char* const Done_Texts[2][static_cast<int>(Outcome::Count)] = {
           {"was created", "was replaced", "", "", "could not be written"},
@@ -340,6 +341,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
       }
       if (Done.Done == Outcome::Not_Written) {
         Tell_Not_Written(romforge_cfg.Name, Record_Line, VcsFilename, Done.Why);
+        Tell_Write_Notes(VcsFilename, Notes);
       }
     }
     unsigned long Created = Count[static_cast<int>(Outcome::Created)];
@@ -387,6 +389,6 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     std::printf(Dry ? "; nothing was written.\n" : ".\n");
     return Not_Written + Left_Out + Short_Names + Passed_Over > 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
-    End_Out_Of_Memory(romforge_cfg.Name, romforge_cfg.Line_Number, VcsFilename);
+    return End_Without_Memory(stdout, At);
   }
 }

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cartdb.h"
 #include "dbcheck.h"
-#include "ending.h"
-#include "fatal.h"
 #include "import.h"
 #include "onerom.h"
+#include "report.h"
 #include "rerun.h"
 #include "scan.h"
 #include "vcsfile.h"
@@ -30,8 +29,7 @@ int Run_One_ROM(const char* Name) {
 
 int Run_Batch(const char*) {
   ConfigDataStruct ConfigData;
-  Make_All_VCS_Files(ConfigData);
-  return 0;
+  return Make_All_VCS_Files(ConfigData);
 }
 
 int Run_Check(const char* File) {
@@ -122,9 +120,16 @@ bool Is_Long(const Mode& Row) {
 }
 
 // The name of a long option, less its "=FILE".
-std::string_view Option_Name(std::string_view Argument) {
+constexpr std::string_view Option_Name(std::string_view Argument) {
   return Argument.substr(0, Argument.find('='));
 }
+
+// The longest name of a long option, less its dashes: the typo hint measures a
+// word against each without taking memory, which the command line needs none of.
+constexpr size_t Longest_Option = 15;
+static_assert(std::all_of(std::begin(Modes), std::end(Modes), [](const Mode& Row) {
+  return Option_Name(Row.Name).size() <= 2 + Longest_Option;
+}));
 
 // Whether Word spells the mode of Row: its name or one of its aliases, or, for
 // a name given with a file, the name up to its "=" and then a file's name.
@@ -162,9 +167,10 @@ int Run_Mode(const Mode& Row, const char* Word) {
   return Row.Run(Equals == std::string_view::npos ? "" : Word + Equals + 1);
 }
 
-// How many letters must be put in, left out or changed to make Left Right.
+// How many letters must be put in, left out or changed to make Left Right, a
+// long option's name less its dashes.
 size_t Edits_Between(std::string_view Left, std::string_view Right) {
-  std::vector<size_t> Row(Right.size() + 1);
+  std::array<size_t, Longest_Option + 1> Row;
   for (size_t Column = 0; Column <= Right.size(); ++Column) {
     Row[Column] = Column;
   }
@@ -224,15 +230,15 @@ bool Is_Option(std::string_view Word) {
 // The long option nearest to a mistyped one, or nothing where none is near; a
 // word of one dash is taken as given with two.
 std::string_view Nearest_Long_Option(std::string_view Word) {
-  std::string Long(Word.starts_with("--") ? "" : "-");
-  Long.append(Word);
+  const std::string_view Name =
+      Option_Name(Word.substr(Word.starts_with("--") ? 2 : 1));
   std::string_view Nearest;
   size_t Fewest = 3;  // more edits than two are no typo
   for (const Mode& Row : Modes) {
     if (!Is_Long(Row)) {
       continue;
     }
-    size_t Edits = Edits_Between(Option_Name(Long), Option_Name(Row.Name));
+    size_t Edits = Edits_Between(Name, Option_Name(Row.Name).substr(2));
     // A mode that takes a file is named with it: "--import=FILE".
     if (Edits < Fewest) {
       Fewest = Edits;
@@ -242,26 +248,31 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
   return Nearest;
 }
 
-// An option that romforge does not know, or that is given more, ends the run
-// before anything is read or written.
-void Refuse_Option(int argc, const char* const* argv) {
+// Whether the option is one that romforge does not know, or that is given more:
+// told, it ends the run before anything is read or written.
+bool Refuse_Option(int argc, const char* const* argv) {
   std::string_view Argument = argv[1];
+  Report_Text Said(stderr);
   if (Find_Mode(Argument) == nullptr) {
-    std::fprintf(stderr, "romforge: unknown option '%s'\n",
-                 Shown_Text(argv[1]).c_str());
+    Said.Add("romforge: unknown option '");
+    Append(Said, Shown{Argument});
+    Said.Add("'\n");
     std::string_view Nearest = Nearest_Long_Option(Argument);
     if (!Nearest.empty()) {
-      std::fprintf(stderr, "romforge: did you mean '%.*s'?\n",
-                   static_cast<int>(Nearest.size()), Nearest.data());
+      Said.Add("romforge: did you mean '");
+      Said.Add(Nearest);
+      Said.Add("'?\n");
     }
   } else if (argc > 2) {
-    std::fprintf(stderr, "romforge: %s takes no argument\n",
-                 Shown_Text(Option_Name(Argument)).c_str());
+    Said.Add("romforge: ");
+    Append(Said, Shown{Option_Name(Argument)});
+    Said.Add(" takes no argument\n");
   } else {
-    return;
+    return false;
   }
-  std::fputs("Try 'romforge --help'.\n", stderr);
-  Exit_Program(1);
+  Said.Add("Try 'romforge --help'.\n");
+  Said.Write_Out();
+  return true;
 }
 
 }  // namespace
@@ -316,8 +327,8 @@ void Print_Modern_Help() {
 }
 
 int Romforge_Main(int argc, const char* const* argv) {
-  if (argc >= 2 && Is_Option(argv[1])) {
-    Refuse_Option(argc, argv);
+  if (argc >= 2 && Is_Option(argv[1]) && Refuse_Option(argc, argv)) {
+    return 1;
   }
   if (argc != 2) {
     Print_Help();

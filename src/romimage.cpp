@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "fields.h"
 #include "platform.h"
@@ -245,6 +247,9 @@ Unfit_Bytes Unfit_Bytes_In(std::string_view Text) {
 Image_Reader::Result Image_Reader::Read(const char* Name) {
   Size = 0;
   std::FILE* File = std::fopen(Name, "rb");
+  if (File == nullptr && errno == ENOMEM) {
+    throw std::bad_alloc();  // not the image's fault
+  }
   if (File == nullptr) {
     Error_Number = errno;
     return Failed;

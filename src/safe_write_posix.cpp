@@ -64,15 +64,12 @@ File_Identity Identity_Of(int File) {
 
 // Removes Name only while it still holds the file the run made: another process
 // may have put a file of its own there meanwhile.
-void Remove_Own_File(const char* Name, const File_Identity& Made) {
+void Remove_Own_File(const char* Name, const File_Identity& Made, Write_Notes& Notes) {
   struct stat Status;
   if (Made.Known && lstat(Name, &Status) == 0 && Status.st_dev == Made.Device &&
       Status.st_ino == Made.Inode && unlink(Name) != 0) {
     // An append-only folder, say: the torn file stays, and the user must know.
-    Add_End_Note(
-        "romforge: '%s' is left behind incomplete: the folder does not let romforge "
-        "remove it\n",
-        Name);
+    Notes.Left_Behind = Name;
   }
 }
 
@@ -91,12 +88,11 @@ bool Holds_Attribute(int File, const char* Attribute, const char* Value, size_t 
   return Holds;
 }
 
-// Notes why the replacement of Name fails: Attribute could not be copied.
-bool Not_Copied(const char* Attribute, const char* Name) {
-  Add_End_Note(
-      "romforge: the extended attribute %s of '%s' could not be copied (%s), so it is "
-      "kept as it was\n",
-      Attribute, Name, std::strerror(errno));
+// Notes why the replacement fails: Attribute could not be copied.
+bool Not_Copied(const char* Attribute, Write_Notes& Notes) {
+  Notes.Attributes_Kept = true;
+  Notes.Attribute = Attribute;
+  Notes.Error = errno;
   return false;
 }
 #endif
@@ -106,7 +102,8 @@ bool Not_Copied(const char* Attribute, const char* Name) {
 // noted, when one cannot be copied. One system call for a file that has none,
 // as most have, but in a folder that gave the new file an access control list
 // the old one lacks: that one goes, and Mode, which it narrowed, comes back.
-bool Copy_Extended_Attributes(const char* Name, int To, mode_t Mode) {
+bool Copy_Extended_Attributes(const char* Name, int To, mode_t Mode,
+                              Write_Notes& Notes) {
 #if defined(__linux__)
   static std::vector<char> Names(1024);
   static std::vector<char> Value(1024);
@@ -130,10 +127,8 @@ bool Copy_Extended_Attributes(const char* Name, int To, mode_t Mode) {
     if (errno == ENOTSUP) {  // a file system without them: there are none
       return true;
     }
-    Add_End_Note(
-        "romforge: the extended attributes of '%s' could not be read (%s), so it "
-        "is kept as it was\n",
-        Name, std::strerror(errno));
+    Notes.Attributes_Kept = true;
+    Notes.Error = errno;
     return false;
   }
   bool Copied_Acl = false;
@@ -149,18 +144,19 @@ bool Copy_Extended_Attributes(const char* Name, int To, mode_t Mode) {
     if (Size < 0 ||
         (fsetxattr(To, Attribute, Value.data(), static_cast<size_t>(Size), 0) != 0 &&
          !Holds_Attribute(To, Attribute, Value.data(), static_cast<size_t>(Size)))) {
-      return Not_Copied(Attribute, Name);
+      return Not_Copied(Attribute, Notes);
     }
   }
   if (Facts().Folder_Lends_Acl && !Copied_Acl &&
       ((fremovexattr(To, Acl_Attribute) != 0 && errno != ENODATA) ||
        fchmod(To, Mode) != 0)) {
-    return Not_Copied(Acl_Attribute, Name);
+    return Not_Copied(Acl_Attribute, Notes);
   }
 #else
   (void)Name;
   (void)To;
   (void)Mode;
+  (void)Notes;
 #endif
   return true;
 }
@@ -185,14 +181,15 @@ bool Write_All(int File, std::string_view Data) {
 // Writes Data to a file just created under Name and closes it; on any failure
 // removes it again. Made is set to the file's identity.
 Write_Result Fill_Created_File(int File, const char* Name, std::string_view Data,
-                               File_Identity& Made, bool Ok = true) {
+                               File_Identity& Made, Write_Notes& Notes,
+                               bool Ok = true) {
   Made = Identity_Of(File);
   Ok = Ok && Write_All(File, Data);
   if (close(File) != 0) {
     Ok = false;
   }
   if (!Ok) {
-    Remove_Own_File(Name, Made);
+    Remove_Own_File(Name, Made, Notes);
     return Write_Result::Write_Failed;
   }
   return Write_Result::Written;
@@ -200,14 +197,16 @@ Write_Result Fill_Created_File(int File, const char* Name, std::string_view Data
 
 }  // namespace
 
-Write_Result Write_New_File(const char* Name, std::string_view Data) {
+Write_Result Write_New_File(const char* Name, std::string_view Data,
+                            Write_Notes& Notes) {
+  Notes = Write_Notes();
   Run_End_Held_Back Held;
   int File = open(Name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (File < 0) {
     return errno == EEXIST ? Write_Result::Exists : Write_Result::Open_Failed;
   }
   File_Identity Made;
-  return Fill_Created_File(File, Name, Data, Made);
+  return Fill_Created_File(File, Name, Data, Made, Notes);
 }
 
 Write_Permission Permission_To_Write(const char* Name) {
@@ -235,7 +234,8 @@ Write_Permission Permission_To_Write(const char* Name) {
   return Write_Permission::Allowed;
 }
 
-Write_Result Replace_File(const char* Name, std::string_view Data) {
+Write_Result Replace_File(const char* Name, std::string_view Data, Write_Notes& Notes) {
+  Notes = Write_Notes();
   Run_End_Held_Back Held;
   const Process_Facts& Process = Facts();
   mode_t Mode = 0666 & ~Process.Umask;
@@ -273,11 +273,13 @@ Write_Result Replace_File(const char* Name, std::string_view Data) {
   bool Ok = !Keeps_Owner || fchown(File, Old.st_uid, Old.st_gid) == 0;
   Ok = Ok && ((Mode & Process.Umask) == 0 || fchmod(File, Mode) == 0);
   // After the mode, which would else set the mask of the access control list.
-  Ok = Ok && (!Replaces_Regular_File || Copy_Extended_Attributes(Name, File, Mode));
+  Ok = Ok &&
+       (!Replaces_Regular_File || Copy_Extended_Attributes(Name, File, Mode, Notes));
   File_Identity Made;
-  Write_Result Result = Fill_Created_File(File, Temporary.c_str(), Data, Made, Ok);
+  Write_Result Result =
+      Fill_Created_File(File, Temporary.c_str(), Data, Made, Notes, Ok);
   if (Result == Write_Result::Written && rename(Temporary.c_str(), Name) != 0) {
-    Remove_Own_File(Temporary.c_str(), Made);
+    Remove_Own_File(Temporary.c_str(), Made, Notes);
     Result = Write_Result::Write_Failed;
   }
   return Result;

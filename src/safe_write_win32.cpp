@@ -80,7 +80,9 @@ HANDLE Create_Exclusively(const char* Name) {
 
 }  // namespace
 
-Write_Result Write_New_File(const char* Name, std::string_view Data) {
+Write_Result Write_New_File(const char* Name, std::string_view Data,
+                            Write_Notes& Notes) {
+  Notes = Write_Notes();  // nothing here is left for the run to tell
   Run_End_Held_Back Held;
   HANDLE File = Create_Exclusively(Name);
   if (File == INVALID_HANDLE_VALUE) {
@@ -106,7 +108,8 @@ Write_Permission Permission_To_Write(const char* Name) {
              : Write_Permission::Allowed;
 }
 
-Write_Result Replace_File(const char* Name, std::string_view Data) {
+Write_Result Replace_File(const char* Name, std::string_view Data, Write_Notes& Notes) {
+  Notes = Write_Notes();
   Run_End_Held_Back Held;
   DWORD Attributes = GetFileAttributesA(Name);
   if (Attributes != INVALID_FILE_ATTRIBUTES &&

@@ -15,7 +15,6 @@
 #include "cartdb.h"
 #include "dostext.h"
 #include "ending.h"
-#include "fatal.h"
 #include "fields.h"
 #include "md5.h"
 #include "names.h"
@@ -54,12 +53,12 @@ struct Known_Records {
 
 // Reads the whole database as the check pairs it, passing over a record it
 // cannot read, told on standard error: without its records the scan cannot
-// know which images they reach. Where the database cannot be read on, the run
-// ends. A missing database is an empty one.
-void Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Folder,
-                        Known_Records& Known) {
+// know which images they reach. False, with the problem in Stops, where the
+// database cannot be read on. A missing database is an empty one.
+bool Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Folder,
+                        Known_Records& Known, Record_Problem& Stops) {
   if (!Open_Database(romforge_cfg)) {
-    return;
+    return true;
   }
   Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
   ConfigDataStruct ConfigData;
@@ -68,7 +67,8 @@ void Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Fol
   while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
     if (Got == Record_Walk::Problem) {
       if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
-        End_On_Problem(romforge_cfg.Name, Problem);
+        Stops = Problem;
+        return false;
       }
       Tell_Problem(romforge_cfg.Name, Problem);
       Known.Problems = true;
@@ -97,6 +97,7 @@ void Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Fol
   Known.Last_Line = romforge_cfg.Line_Number;
   Known.Last_Line_Ended = romforge_cfg.Reader.Last_Line_Ended();
   Known.End_Mark = romforge_cfg.Reader.Bytes_After_End_Mark() >= 0;
+  return true;
 }
 
 struct Image {
@@ -315,7 +316,11 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   bool Clean = true;
   if (Stella_File[0] != '\0') {
     At.Set(Stella_File, "read", Stella_File);
-    Clean = Read_List(Stella_File, Lookup);
+    const List_Read Read = Read_List(Stella_File, Lookup);
+    if (Read == List_Read::Missing || Read == List_Read::Unreadable) {
+      return End_On_Unread_List(Stella_File, Read);
+    }
+    Clean = Read == List_Read::Clean;
   }
 
   At.Set(romforge_cfg.Name, "scan", "the folder");
@@ -331,7 +336,10 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
 
   Known_Records Known;
   At.Set(romforge_cfg.Name, "scan", romforge_cfg.Name, &romforge_cfg.Line_Number);
-  Read_Known_Records(romforge_cfg, In_Folder, Known);
+  Record_Problem Stops;
+  if (!Read_Known_Records(romforge_cfg, In_Folder, Known, Stops)) {
+    return End_On_Problem(stderr, romforge_cfg.Name, Stops);
+  }
 
   // Where two images would write the same property file, the .bin one has the
   // record: the lookup of either finds it.
@@ -393,13 +401,17 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
 }  // namespace
 
 int Scan_Folder(const char* Stella_File) {
-  // Standard output is records, to be appended to the database.
-  Fatal_To_Standard_Error();
+  // Standard output is records, to be appended to the database: what ends the
+  // run goes to standard error.
   Progress At;
+  At.Set(Database_Name, "scan", Database_Name);
   Cart_Database romforge_cfg;  // its line is told, should memory run out
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stderr, At);
+  }
   try {
     return Scan(Stella_File, romforge_cfg, At);
   } catch (const std::bad_alloc&) {
-    End_Without_Memory(At);
+    return End_Without_Memory(stderr, At);
   }
 }

@@ -123,6 +123,8 @@ class Stella_Reader {
   Result Next(Stella_Record& Into, Stella_Problem& Met);
   // After End: whether reading the file failed, so that it ended early.
   bool Read_Failed() const { return Failed; }
+  // The line the reading has come to.
+  unsigned long Line_Reached() const { return Line; }
 
  private:
   bool Read_String(std::string_view& Text);

@@ -1,20 +1,25 @@
 #include "stellalist.h"
 
 #include <cerrno>
+#include <new>
 
 #include "ending.h"
 #include "platform.h"
 #include "report.h"
 
-std::FILE* Open_Stella_File(const char* Name) {
-  std::FILE* File = std::fopen(Name, "rb");
-  if (File == nullptr) {
-    if (errno == ENOENT && !Is_Directory(Name)) {
-      End_On_Missing_Database(Name);
-    }
-    End_On_Read_Error(Name);
+Opened_List::Opened_List(const char* Name) : File(std::fopen(Name, "rb")) {
+  if (File == nullptr && errno == ENOMEM) {
+    throw std::bad_alloc();  // not the list's fault
   }
-  return File;
+  if (File == nullptr) {
+    Failure = errno == ENOENT && !Is_Directory(Name) ? List_Read::Missing
+                                                     : List_Read::Unreadable;
+  }
+}
+
+int End_On_Unread_List(const char* Name, List_Read Why) {
+  return Why == List_Read::Missing ? End_On_Missing_Database(stderr, Name)
+                                   : End_On_Read_Error(stderr, Name);
 }
 
 namespace {
@@ -23,10 +28,9 @@ namespace {
 // there is one.
 bool Tell_List_Problems(const Stella_Lookup& Lookup) {
   std::fflush(stdout);
-  const std::string Name = Shown_Text(Lookup.Name);
   Report_Text Said(stderr);
   for (const Stella_Problem& Problem : Lookup.List.Problems) {
-    Add_Report_Line(Said, Name, Problem.Line, 0, "error",
+    Add_Report_Line(Said, Lookup.Name, Problem.Line, 0, "error",
                     Stella_Problem_Words(Problem.What));
   }
   Said.Write_Out();
@@ -35,17 +39,20 @@ bool Tell_List_Problems(const Stella_Lookup& Lookup) {
 
 }  // namespace
 
-bool Read_List(const char* File, Stella_Lookup& Lookup) {
+List_Read Read_List(const char* File, Stella_Lookup& Lookup) {
   Lookup.Name = File;
-  const Closed_At_End List_File{Open_Stella_File(File)};
+  const Opened_List List_File(File);
+  if (List_File.File == nullptr) {
+    return List_File.Failure;
+  }
   Stella_Reader Reader(List_File.File);
   Lookup.List = Read_Stella_List(Reader);
   if (Reader.Read_Failed()) {
-    End_On_Read_Error(File);
+    return List_Read::Unreadable;
   }
   for (size_t Index = 0; Index < Lookup.List.Records.size(); ++Index) {
     Lookup.By_Md5[Upper_Cased(Lookup.List.Records[Index].Value(Stella_Key::Md5))] =
         Index;
   }
-  return Tell_List_Problems(Lookup);
+  return Tell_List_Problems(Lookup) ? List_Read::Clean : List_Read::With_Problems;
 }

@@ -13,18 +13,29 @@
 #include "md5.h"
 #include "stellafile.h"
 
-// Opens the Stella properties file Name. Where it is missing or cannot be
-// opened, the run ends as the check of a draft ends.
-std::FILE* Open_Stella_File(const char* Name);
+// How far a Stella list was read: whole, with problems or none, or not at all,
+// as it is missing or cannot be read.
+enum class List_Read { Clean, With_Problems, Missing, Unreadable };
 
-// The file File, closed as the run ends or goes on past it.
-struct Closed_At_End {
-  explicit Closed_At_End(std::FILE* File) : File(File) {}
-  ~Closed_At_End() { std::fclose(File); }
-  Closed_At_End(const Closed_At_End&) = delete;
-  Closed_At_End& operator=(const Closed_At_End&) = delete;
-  std::FILE* File;
+// The Stella properties file Name, open to be read, and closed as the run ends
+// or goes on past it. File is nullptr where it is missing or cannot be opened,
+// as Failure says.
+struct Opened_List {
+  explicit Opened_List(const char* Name);
+  ~Opened_List() {
+    if (File != nullptr) {
+      std::fclose(File);
+    }
+  }
+  Opened_List(const Opened_List&) = delete;
+  Opened_List& operator=(const Opened_List&) = delete;
+  std::FILE* File = nullptr;
+  List_Read Failure = List_Read::Clean;
 };
+
+// Ends the run at the list Name that could not be read, Why, as the check of a
+// draft ends but on standard error; returns the exit status.
+int End_On_Unread_List(const char* Name, List_Read Why);
 
 // A Stella properties file read whole, its records found by their MD5.
 struct Stella_Lookup {
@@ -41,8 +52,8 @@ struct Stella_Lookup {
   }
 };
 
-// Reads the list File, its records found by their MD5; false where it has a
-// problem, told on standard error.
-bool Read_List(const char* File, Stella_Lookup& Lookup);
+// Reads the list File, its records found by their MD5; its problems are told
+// on standard error.
+List_Read Read_List(const char* File, Stella_Lookup& Lookup);
 
 #endif  // ROMFORGE_STELLALIST_H_

@@ -1,18 +1,16 @@
 // The POSIX terminal and signals: the keystroke in single-key mode, the end of a
-// run by a signal, held back while a file is written, and what is said when the
-// run ends. No signal may leave a torn file or a raw terminal behind.
+// run by a signal, held back while a file is written, and which file the
+// standard streams are. No signal may leave a torn file or a raw terminal
+// behind.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform.h"
@@ -273,41 +271,13 @@ bool Read_Rest_Of_Key(int First) {
   return Several || Following > 0;
 }
 
-// What the run must still say on standard error when it ends: why a file could
-// not be replaced, a file it could not remove. Said at the exit, after the
-// message that ends the run, so that the two read in order.
-char End_Note[1024];
-size_t End_Note_Length = 0;
-
-void Say_End_Note() {
-  std::fflush(stdout);
-  // The message before it ends without a line end; where both go to the same
-  // place, the note starts a line of its own.
-  struct stat Output;
-  struct stat Error;
-  if (fstat(STDOUT_FILENO, &Output) == 0 && fstat(STDERR_FILENO, &Error) == 0 &&
-      Output.st_dev == Error.st_dev && Output.st_ino == Error.st_ino) {
-    std::fputc('\n', stderr);
-  }
-  std::fputs(End_Note, stderr);
-}
-
 }  // namespace
 
-void Add_End_Note(const char* Format, ...) {
-  if (End_Note_Length == 0) {
-    std::atexit(Say_End_Note);
-  }
-  va_list Args;
-  va_start(Args, Format);
-  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): clang 14 misreads va_start
-  int Length = std::vsnprintf(End_Note + End_Note_Length,
-                              sizeof End_Note - End_Note_Length, Format, Args);
-  va_end(Args);
-  if (Length > 0) {
-    End_Note_Length =
-        std::min(End_Note_Length + static_cast<size_t>(Length), sizeof End_Note - 1);
-  }
+bool Standard_Output_Is_Standard_Error() {
+  struct stat Output;
+  struct stat Error;
+  return fstat(STDOUT_FILENO, &Output) == 0 && fstat(STDERR_FILENO, &Error) == 0 &&
+         Output.st_dev == Error.st_dev && Output.st_ino == Error.st_ino;
 }
 
 Run_End_Held_Back::Run_End_Held_Back() {

@@ -1,5 +1,6 @@
-// The Windows console and its events: the keystroke, and the end of a run by
-// Ctrl-C, Ctrl-Break or the console's closing, held back while a file is written.
+// The Windows console and its events: the keystroke, the end of a run by
+// Ctrl-C, Ctrl-Break or the console's closing, held back while a file is written,
+// and which file the standard streams are.
 #include <windows.h>
 // clang-format off: conio.h and io.h need windows.h's definitions first
 #include <conio.h>
@@ -48,6 +49,22 @@ void Platform_Init() {
   Input_Is_Console = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &Mode) != 0;
   InitializeCriticalSection(&File_Lock);
   SetConsoleCtrlHandler(End_Run, TRUE);
+}
+
+bool Standard_Output_Is_Standard_Error() {
+  HANDLE Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE Error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD Mode;
+  if (GetConsoleMode(Output, &Mode) && GetConsoleMode(Error, &Mode)) {
+    return true;  // the one console
+  }
+  BY_HANDLE_FILE_INFORMATION Out;
+  BY_HANDLE_FILE_INFORMATION Err;
+  return GetFileInformationByHandle(Output, &Out) &&
+         GetFileInformationByHandle(Error, &Err) &&
+         Out.dwVolumeSerialNumber == Err.dwVolumeSerialNumber &&
+         Out.nFileIndexHigh == Err.nFileIndexHigh &&
+         Out.nFileIndexLow == Err.nFileIndexLow;
 }
 
 int Read_Key() {

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "ending.h"
-#include "fatal.h"
 #include "names.h"
 #include "platform.h"
 #include "version.h"
@@ -115,74 +114,81 @@ void VCS_File_Text(const ConfigDataStruct& ConfigData, Dos_Text& Out) {
   Value(Timer_Adjustment);
 }
 
-namespace {
-
-// Ends the run over a file that could not be written.
-void Write_Failed(Write_Result Result, const std::string& VcsFilename) {
-  switch (Result) {
-    case Write_Result::Open_Failed:
-      Fatal("Could not open file '%s'.", Shown_Text(VcsFilename).c_str());
-    case Write_Result::Write_Failed:
-      Fatal("Could not write file '%s'.", Shown_Text(VcsFilename).c_str());
-    case Write_Result::Exists:
-    case Write_Result::Written:
-      break;
-  }
-}
-
-}  // namespace
-
-void Make_VCS_File(const std::string& BinFilename, const ConfigDataStruct& ConfigData,
-                   bool Name_At_Question) {
-  const std::string VcsFilename = Property_File_Name(BinFilename);
+Made_File Make_VCS_File(const std::string& BinFilename,
+                        const ConfigDataStruct& ConfigData, bool Name_At_Question) {
+  Made_File Made;
+  Made.Name = Property_File_Name(BinFilename);
+  const char* VcsFilename = Made.Name.c_str();
   Dos_Text Text;
   VCS_File_Text(ConfigData, Text);
   // A device is never opened: its name cannot be a file's.
-  Write_Result Result = Names_A_Device_Here(VcsFilename)
-                            ? Write_Result::Open_Failed
-                            : Write_New_File(VcsFilename.c_str(), Text.Bytes());
-  if (Result == Write_Result::Exists) {
+  Made.Result = Names_A_Device_Here(Made.Name)
+                    ? Write_Result::Open_Failed
+                    : Write_New_File(VcsFilename, Text.Bytes(), Made.Notes);
+  if (Made.Result == Write_Result::Exists) {
     if (Name_At_Question) {
       // The question's own words name no file: in a batch, which one it is.
       std::fflush(stdout);
-      const std::string Long_Name = Long_Name_Behind(VcsFilename);
+      const std::string Long_Name = Long_Name_Behind(Made.Name);
       if (Long_Name.empty()) {
-        std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(VcsFilename).c_str());
+        std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(Made.Name).c_str());
       } else {
-        const std::string Line = "romforge: " + Shown_Text(VcsFilename) +
-                                 " exists: it" + std::string(Short_Name_Words) +
-                                 Shown_Text(Long_Name) + "\n";
+        const std::string Line = "romforge: " + Shown_Text(Made.Name) + " exists: it" +
+                                 std::string(Short_Name_Words) + Shown_Text(Long_Name) +
+                                 "\n";
         std::fputs(Line.c_str(), stderr);
       }
     }
     std::printf("\nVCS file already exists in current directory. Overwrite? (Y-N):");
     int resp = Read_Key();
     if (resp != 'Y' && resp != 'y') {
-      Fatal("\nVCS file not created.\n");
+      Made.Done = Made_File::Refused;
+      return Made;
     }
-    Result = Replace_File(VcsFilename.c_str(), Text.Bytes());
+    Made.Result = Replace_File(VcsFilename, Text.Bytes(), Made.Notes);
   }
-  Write_Failed(Result, VcsFilename);
-  std::printf("\nVCS file '%s' was created.\n", Shown_Text(VcsFilename).c_str());
+  if (Made.Result != Write_Result::Written) {
+    Made.Done = Made_File::Not_Written;
+    return Made;
+  }
+  std::printf("\nVCS file '%s' was created.\n", Shown_Text(Made.Name).c_str());
+  return Made;
 }
 
-void Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
-  Cart_Database romforge_cfg;
-  if (!Open_Database(romforge_cfg)) {
-    End_On_Missing_Database(romforge_cfg.Name);
+int End_On_Not_Created(const Made_File& Made) {
+  if (Made.Done == Made_File::Refused) {
+    return End_With(stdout, "\nVCS file not created.\n");
   }
-  Record_Walk Walk(romforge_cfg, Record_Walk::As_Batch);
-  Record_Problem Problem;
-  Record_Walk::Result Got = Record_Walk::End;
+  return End_On_Write_Failure(Made.Name, Made.Result, Made.Notes);
+}
+
+int Make_All_VCS_Files(ConfigDataStruct& ConfigData) {
+  Cart_Database romforge_cfg;
+  Progress At;
+  At.Line = &romforge_cfg.Line_Number;
+  if (!Hold_Memory_For_The_End()) {
+    return End_Without_Memory(stdout, At);
+  }
   try {
+    if (!Open_Database(romforge_cfg)) {
+      return End_On_Missing_Database(stdout, romforge_cfg.Name);
+    }
+    Record_Walk Walk(romforge_cfg, Record_Walk::As_Batch);
+    Record_Problem Problem;
+    Record_Walk::Result Got = Record_Walk::End;
     while ((Got = Walk.Next(ConfigData, Problem)) == Record_Walk::Record) {
-      Make_VCS_File(std::string(Base_Name(ConfigData.Cart_Image)), ConfigData, true);
+      const Made_File Made = Make_VCS_File(
+          std::string(Base_Name(ConfigData.Cart_Image)), ConfigData, true);
+      if (Made.Done != Made_File::Created) {
+        return End_On_Not_Created(Made);
+      }
+    }
+    if (Got == Record_Walk::Problem) {
+      return End_On_Problem(stdout, romforge_cfg.Name, Problem);
     }
   } catch (const std::bad_alloc&) {
-    End_Out_Of_Memory(romforge_cfg.Name, romforge_cfg.Line_Number, {});
-  }
-  if (Got == Record_Walk::Problem) {
-    End_On_Problem(romforge_cfg.Name, Problem);
+    return End_Without_Memory(stdout, At);
   }
   std::printf("\nAll defined VCS files have been generated.");
+  return 0;
 }

@@ -155,7 +155,7 @@ TEST(FormatFilename, TakesOffTheExtension) {
   };
   for (const auto& Case : Cases) {
     std::string Name = Case.Name;
-    Format_Filename(Name);
+    EXPECT_TRUE(Format_Filename(Name)) << Case.Name;
     EXPECT_EQ(Name, Case.Want) << Case.Name;
   }
 }
@@ -188,7 +188,8 @@ TEST(BaseName, CutsAtTheLastDot) {
 TEST(FormatFilename, RefusesAnyPath) {
   for (const char* Path : {"sub/GAME", "sub\\GAME", "/?", "/A", "GAME.x/y", "\\"}) {
     std::string Name = Path;
-    EXPECT_EXIT(Format_Filename(Name), testing::ExitedWithCode(1), "") << Path;
+    EXPECT_FALSE(Format_Filename(Name)) << Path;
+    EXPECT_EQ(Name, Path);
   }
 }
 
@@ -300,6 +301,25 @@ TEST(NameRules, ExtensionLookupAndKey) {
     EXPECT_EQ(Extension(Case.Image), Case.Extension) << '"' << Case.Image << '"';
     EXPECT_EQ(Lookup_Reaches(Case.Image), Case.Reaches) << '"' << Case.Image << '"';
     EXPECT_EQ(Image_Field_Key(Case.Image), Case.Key) << '"' << Case.Image << '"';
+  }
+}
+
+TEST(NameRules, WholeBaseNameWhereAnExtensionIsTakenOff) {
+  const struct {
+    const char* Typed;
+    const char* Whole;
+  } Cases[] = {
+      {"RAM-Pong (NTSC) v1.0", "RAM-Pong (NTSC) v1.0"},
+      {"GAME.bin  ", "GAME.bin"},
+      {"GAME.", "GAME."},
+      {".bin", ".bin"},
+      {"GAME", ""},
+      {"GAME  ", ""},
+      {"Ms. Pac-Man (1982)", ""},
+      {"", ""},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Whole_Base_Name(Case.Typed), Case.Whole) << '"' << Case.Typed << '"';
   }
 }
 
@@ -578,6 +598,84 @@ TEST_F(Database_Folder, LookupAgreesWithTheNameRules) {
         EXPECT_STREQ(ConfigData.Cart_Name, "Found");
       }
     }
+  }
+}
+
+// Where no record has the base name of the name typed, the first record of the
+// whole name's image with .bin or .a26 is taken, wherever it stands before or
+// after another; what the lookup gives is what it would give in one pass.
+TEST_F(Database_Folder, LookupTakesTheWholeNameWhereNoRecordHasItsBaseName) {
+  const std::string Nul("X.BIN;\0;", 8);
+  const struct {
+    const char* Name;
+    std::vector<std::string> Lines;
+    const char* Typed;
+    const char* Want;  // the name of the record found, or Problem_Text
+  } Cases[] = {
+      {"the whole name",
+       {"# v1", "v1.00.BIN;V1;", S, "v1.0.bin;Whole;", S2},
+       "v1.0",
+       "Whole"},
+      {"its .a26 image, in any case", {"V1.0.A26;Whole;", S2}, "v1.0", "Whole"},
+      {"the base name's first", {"v1.0.bin;Whole;", S2, "v1.bin;V1;", S}, "v1.0", "V1"},
+      {"the first of the whole name's images",
+       {"v1.0.a26;A26;", S2, "v1.0.bin;Bin;", S},
+       "v1.0",
+       "A26"},
+      {"a .a26 image as typed, then the base name's .bin, then the whole name",
+       {"v1.a26.bin;Whole;", S2, "v1.bin;Bin;", S, "v1.a26;A26;", S},
+       "v1.a26",
+       "A26"},
+      {"the base name's .bin before the whole name for a .a26 image",
+       {"v1.a26.bin;Whole;", S2, "v1.bin;Bin;", S},
+       "v1.a26",
+       "Bin"},
+      {"a broken record of the whole name passed over",
+       {"v1.0.bin;Cut;", "v1.bin;V1;", S},
+       "v1.0",
+       "V1"},
+      {"a broken record of the whole name",
+       {"# v1", "v1.0.bin;Cut;"},
+       "v1.0",
+       "!no-second@2 record=2"},
+      {"a NUL byte after the whole name's record",
+       {"v1.0.bin;Whole;", S2, Nul, "v1.bin;V1;", S},
+       "v1.0",
+       "!nul@3"},
+      {"no extension taken off: no whole name",
+       {"Mr. Do.a26;A26;", S},
+       "Mr. Do",
+       "defaults"},
+      {"a longer name is no whole name", {"v1.0.bin;Whole;", S2}, "v1", "defaults"},
+  };
+  for (const auto& Case : Cases) {
+    Write_Database(Case.Lines);
+    const std::string Base(Base_Name(Case.Typed));
+    std::string_view Typed_Image = Has_Extension(Case.Typed, ".a26") ? Case.Typed : "";
+    ConfigDataStruct ConfigData;
+    Record_Problem Problem;
+    std::string Got;
+    switch (Get_Config_Data(Base, ConfigData, Problem, Typed_Image,
+                            Whole_Base_Name(Case.Typed))) {
+      case Lookup::Found:
+        Got = ConfigData.Cart_Name;
+        if (Got == "Whole") {
+          EXPECT_STREQ(ConfigData.Cart_Type, "4K") << Case.Name;  // its second line
+        }
+        break;
+      case Lookup::Defaults:
+        Got = "defaults";
+        break;
+      case Lookup::Problem:
+        Got = Problem_Text(Problem, false);
+        break;
+      case Lookup::Name_Too_Long:
+        Got = "too long";
+        break;
+      case Lookup::No_Database:
+        Got = "no database";
+    }
+    EXPECT_EQ(Got, Case.Want) << Case.Name;
   }
 }
 

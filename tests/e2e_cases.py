@@ -709,6 +709,65 @@ def dotted_name_cases():
     ]
 
 
+# A name with a version number, whose last dot is taken for an extension's.
+PONG = "RAM-Pong (NTSC) v1.0"
+PONG_VALUES = dict(GAME_VALUES, name="RAM-Pong", image=PONG + ".bin")
+
+
+def record_name_cases():
+    """Where no record has the base name of the name typed, the record whose base
+    name is the whole name is taken; a record found names the file in its own
+    spelling, as -a does, the defaults in the name's."""
+    pong_db = db("# RAM-Pong", PONG + ".bin;RAM-Pong;", GAME_SECOND)
+    v1 = dict(name="V1", image="RAM-Pong (NTSC) v1.bin")
+    return [
+        Case("a name with a version number finds the record of its whole name", [PONG],
+             created(PONG + ".VCS") + b"\n",
+             files={"ROMFORGE.CFG": pong_db, PONG + ".bin": rom(4096)},
+             writes={PONG + ".VCS": vcs(**PONG_VALUES)}),
+        Case("the record of the base name comes first, wherever it stands", [PONG],
+             created("RAM-Pong (NTSC) v1.VCS") + b"\n",
+             files={"ROMFORGE.CFG": pong_db + db("RAM-Pong (NTSC) v1.bin;V1;", SECOND)},
+             writes={"RAM-Pong (NTSC) v1.VCS": vcs(**v1)}),
+        Case("a broken record of the whole name is passed over for the base name's",
+             [PONG], created("RAM-Pong (NTSC) v1.VCS") + b"\n",
+             files={"ROMFORGE.CFG": db(PONG + ".bin;Broken;", "RAM-Pong (NTSC) v1.bin;V1;",
+                                       SECOND)},
+             writes={"RAM-Pong (NTSC) v1.VCS": vcs(**v1)}),
+        Case("of the whole name's images the first record is taken", [PONG + "  "],
+             created(PONG + ".VCS") + b"\n",
+             files={"ROMFORGE.CFG": db(PONG + ".A26;A26;", SECOND) + pong_db},
+             writes={PONG + ".VCS": vcs(name="A26", image=PONG + ".A26")}),
+        Case("a record of the whole name without its second line ends the run", [PONG],
+             PREMATURE, 1, files={"ROMFORGE.CFG": db("# RAM-Pong", PONG + ".bin;RAM-Pong;")},
+             stderr=NO_SECOND_ON(2)),
+        Case("without a record the version number is cut off as before", [PONG],
+             WARN + created("RAM-Pong (NTSC) v1.VCS") + b"\n",
+             files={"ROMFORGE.CFG": db("RAM-Pong (NTSC) v1.1.bin;Other;", SECOND),
+                    PONG + ".bin": rom(4096)},
+             writes={"RAM-Pong (NTSC) v1.VCS": defaults("RAM-Pong (NTSC) v1")},
+             stderr=no_record("RAM-Pong (NTSC) v1.bin")),
+        Case("a name with no extension taken off reaches no .a26 record", [MR_DO],
+             WARN + created(MR_DO + ".VCS") + b"\n",
+             files={"ROMFORGE.CFG": db(MR_DO + ".a26;Mr. Do!;", SECOND)},
+             writes={MR_DO + ".VCS": defaults(MR_DO)}, stderr=no_record(MR_DO + ".bin")),
+        *[Case(f"a record found names the file in its own spelling: {typed} finds {image}",
+               [typed], created(base + ".VCS") + b"\n",
+               files={"ROMFORGE.CFG": db(image + ";Found;", SECOND)},
+               writes={base + ".VCS": vcs(name="Found", image=image.lstrip())})
+          for typed, image, base in (
+              ("game.bin", "GAME.BIN", "GAME"), ("space game", "Space Game.bin", "Space Game"),
+              ("t & j [!].A26", "T & J [!].a26", "T & J [!]"),
+              ("t & j [!].a26", "   T & J [!].Bin  ", "T & J [!]"),
+              ("ram-pong (ntsc) V1.0", PONG + ".a26", PONG))],
+        Case("a name in other case asks about the file -a wrote and writes no other",
+             ["space game"], ASK + created("Space Game.VCS") + b"\n", stdin=b"y",
+             files={"ROMFORGE.CFG": db("Space Game.bin;Space Game;", SECOND),
+                    "Space Game.VCS": OLD},
+             writes={"Space Game.VCS": vcs(name="Space Game", image="Space Game.bin")}),
+    ]
+
+
 def rerun_cases():
     """--new, --update and --dry-run over a folder that holds the images and
     some of their files already; e2e_test.py holds their time stamps and inodes
@@ -1837,9 +1896,6 @@ CASES = [
     # The single-ROM lookup.
     Case("a record is found", ["GAME"], created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": GAME_DB}, writes={"GAME.VCS": vcs(**GAME_VALUES)}),
-    Case("the key ignores case, the output keeps it", ["game.bin"],
-         created("game.VCS") + b"\n", files={"ROMFORGE.CFG": GAME_DB},
-         writes={"game.VCS": vcs(**GAME_VALUES)}),
     Case("GAME. is the base name GAME", ["GAME."], created("GAME.VCS") + b"\n",
          files={"ROMFORGE.CFG": GAME_DB}, writes={"GAME.VCS": vcs(**GAME_VALUES)}),
     Case("an indented first line and spaces before the semicolon match", ["GAME"],
@@ -1955,6 +2011,7 @@ CASES = [
     *long_field_cases(),
     *check_cases(),
     *dotted_name_cases(),
+    *record_name_cases(),
     *rerun_cases(),
     *passing_over_cases(),
     *escaped_name_cases(),

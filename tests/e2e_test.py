@@ -31,7 +31,7 @@ import traceback
 from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_SECOND,
                        GAME_VALUES, HELP, MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED,
                        SECOND, THREE, THREE_FILES, created, db, left_out, mistakes, problem,
-                       report, rom, scan_record, summary, vcs)
+                       md5, report, rom, scan_record, stella_text, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -630,32 +630,52 @@ def test_replacement_keeps_the_old_files_access_control_list_not_the_folders():
 def test_attribute_that_cannot_be_copied_keeps_the_old_file():
     """Replacing a file of its own with an attribute only the superuser may set
     (security.*), a user's run cannot give the new file all the old one has: the
-    old file is kept, no temporary file stays, and standard error says why."""
+    old file is kept, no temporary file stays, and standard error says why. A
+    name with an escape sequence is quoted wherever it is told, and with
+    standard error on standard output the reason stands right after the
+    message of its file, before a rerun's summary."""
     if not IS_ROOT:
         raise Skipped("needs the superuser to give the file such an attribute")
-    scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
-    path = os.path.join(scratch, "GAME.VCS")
-    binary, become = as_nobody()
-    try:
-        os.chmod(scratch, 0o777)
-        os.chown(path, NOBODY, NOBODY)
+    red, shown = "\x1b[31mRED", b'"\\x1B[31mRED.VCS"'
+
+    def why(name):
+        return (b"romforge: the extended attribute security.romforge of '" + name +
+                b"' could not be copied (Operation not permitted), so it is kept as it was\n")
+
+    for name, args, out, err in (
+            ("GAME", ["GAME"], ASK + b"Could not write file 'GAME.VCS'.", why(b"GAME.VCS")),
+            (red, ["-a"], b"romforge: " + shown + b" exists\n" + ASK +
+             b"Could not write file '" + shown + b"'.\n" + why(shown), None),
+            (red, ["--update"], b"\nVCS file '" + shown + b"' could not be written: it "
+             b"could not be written whole.\nROMFORGE.CFG:1: error: the property file " +
+             shown + b" could not be written: it could not be written whole\n" + why(shown) +
+             b"\nVCS files: 0 created, 0 replaced, 0 unchanged, 1 could not be written.\n",
+             None)):
+        files = {"ROMFORGE.CFG": GAME_DB if name == "GAME" else db(red + ".BIN;Red;", SECOND),
+                 name + ".BIN": b"", name + ".VCS": OLD}
+        scratch = lay(files)
+        path = os.path.join(scratch, name + ".VCS")
+        binary, become = as_nobody()
         try:
-            os.setxattr(path, "security.romforge", b"kept")
-        except OSError as error:
-            raise Skipped(f"no security attributes here: {error}")
-        run = subprocess.run([binary, "GAME"], cwd=scratch, input=b"Y",
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             preexec_fn=become, timeout=30)
-        check("standard output", run.stdout, ASK + b"Could not write file 'GAME.VCS'.")
-        check("standard error", run.stderr,
-              b"romforge: the extended attribute security.romforge of 'GAME.VCS' could "
-              b"not be copied (Operation not permitted), so it is kept as it was\n")
-        check("exit status", run.returncode, 1)
-        check("files", listing(scratch), {"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
-        check("the attribute", os.getxattr(path, "security.romforge"), b"kept")
-    finally:
-        remove(scratch)
-        remove(os.path.dirname(binary))
+            os.chmod(scratch, 0o777)
+            os.chown(path, NOBODY, NOBODY)
+            try:
+                os.setxattr(path, "security.romforge", b"kept")
+            except OSError as error:
+                raise Skipped(f"no security attributes here: {error}")
+            run = subprocess.run([binary, *args], cwd=scratch, input=b"Y",
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE if err else subprocess.STDOUT,
+                                 preexec_fn=become, timeout=30)
+            check(f"{args}: standard output", run.stdout, out)
+            if err:
+                check(f"{args}: standard error", run.stderr, err)
+            check(f"{args}: exit status", run.returncode, 1)
+            check(f"{args}: files", listing(scratch), files)
+            check(f"{args}: the attribute", os.getxattr(path, "security.romforge"), b"kept")
+        finally:
+            remove(scratch)
+            remove(os.path.dirname(binary))
 
 
 def test_link_is_replaced_not_its_target():
@@ -933,6 +953,106 @@ def test_scan_and_import_out_of_memory_end_with_the_read_error():
             check(f"{args}: ran out of memory under one limit at least", ran_out, True)
     finally:
         remove(scratch)
+
+
+def test_every_mode_under_every_memory_limit_ends_whole_or_says_so():
+    """Every mode under address-space limits a few KiB apart, from the least
+    that starts the program to enough: the run ends whole, as without a limit,
+    or with what it had told so far, the lack of memory (never at a line 0) and
+    its read error, status 1; never a signal, never a torn file."""
+    if SANITIZED:
+        raise Skipped("a sanitizer cannot run under a memory limit")
+    files = {"R%04d.BIN" % index: rom(2048 + index % 8 * 512) for index in range(0, 400, 16)}
+    files["NEW.bin"] = rom(4096)
+    files["ROMFORGE.CFG"] = db("GAME.BIN;Game;", GAME_SECOND, *(
+        line for index in range(600) for line in ("R%04d.BIN;Name;" % index, SECOND)))
+    # Of more lines than the database reads at a time, so that lines run past a
+    # read: none is too long for memory that the rest of the run finds.
+    files["big.cfg"] = db(*(line for index in range(3000) for line in (
+        "G%05d.BIN;Name;" % index, SECOND)))
+    files["list.pro"] = stella_text(*(
+        ['"Cart.MD5" "%s"' % (md5(files["NEW.bin"]) if index == 7 else "%032x" % index),
+         '"Cart.Name" "Game %d"' % index] for index in range(400)))[0]
+    # Each mode, the files its read error may name (none where it reads none),
+    # and whether what ends it goes to standard error.
+    database = ("ROMFORGE.CFG",)
+    modes = [(["GAME"], database, False), (["NEW"], database, False),
+             (["-a"], database, False), (["--check"], database, False),
+             (["--check=big.cfg"], ("big.cfg",), False), (["--new"], database, False),
+             (["--update"], database, False), (["--dry-run"], database, False),
+             (["--scan"], database, True), (["--scan=list.pro"], database + ("list.pro",), True),
+             (["--import=list.pro"], ("list.pro",), True), (["--help"], (), False),
+             (["--version"], (), False), (["-h"], (), False), ([], (), False),
+             (["--bogus"], (), False)]
+    told = re.compile(rb"romforge: not enough memory[^\n]*\n")
+
+    def run(args, limit=None):
+        scratch = lay(files)
+        try:
+            # The shell sets the limit: a process started without a function to
+            # run in the child starts many times faster from a test of threads.
+            limited = ["sh", "-c", 'ulimit -v %d && exec "$0" "$@"' % (limit // 1024)
+                       ] if limit else []
+            done = subprocess.run([*limited, BINARY, *args], cwd=scratch,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            return done.returncode, done.stdout, done.stderr, listing(scratch)
+        finally:
+            shutil.rmtree(scratch)  # as the run made it: without the cost of a process
+
+    def judge(args, reads, to_error, limit, got, whole):
+        what = f"{args} in {limit // 1024} KiB"
+        status, out, err, after = got
+        check(f"{what}: ended by the run itself ({err!r})",
+              status >= 0 and b"terminate called" not in err, True)
+        if status == 127 and out == b"":
+            return "not started"  # the system's loader could not map the program
+        if got == whole:
+            return "whole"
+        check(f"{what}: exit status ({err!r})", status, 1)
+        said = told.search(err)
+        check(f"{what}: the lack of memory told in {err!r}", said is not None, True)
+        check(f"{what}: no line 0 in {said.group()!r}", b" line 0 " in said.group(), False)
+        endings = [b"Error: Could not read %s!" % name.encode() for name in reads] or [b""]
+        if to_error:
+            check(f"{what}: the read error after it", err[said.end():] in
+                  [ending + b"\n" if ending else b"" for ending in endings], True)
+            told_out = out
+        else:
+            check(f"{what}: nothing after it", err[said.end():], b"")
+            ending = [ending for ending in endings if out.endswith(ending)]
+            check(f"{what}: the read error in {out[-60:]!r}", ending != [], True)
+            told_out = out[:len(out) - len(ending[0])]
+        check(f"{what}: {told_out[-60:]!r} was told as the whole run tells it",
+              whole[1].startswith(told_out), True)
+        check(f"{what}: {err[:said.start()][-60:]!r} was told as the whole run tells it",
+              whole[2].startswith(err[:said.start()]), True)
+        for name, data in after.items():
+            check(f"{what}: {name} is whole", data in (files.get(name), whole[3].get(name)),
+                  True)
+        return "out of memory"
+
+    low, high = 256 * 1024, 64 * 1024 * 1024  # the least that starts the program
+    while high - low > 4096:
+        middle = (low + high) // 2
+        low, high = (middle, high) if run(["--version"], middle)[0] == 127 else (low, middle)
+
+    def sweep(mode):
+        args, reads, to_error = mode
+        whole = run(args)
+        seen, limit, whole_in_a_row = set(), low, 0
+        while whole_in_a_row < 4:
+            check(f"{args}: whole under some limit", limit < 64 * 1024 * 1024, True)
+            outcome = judge(args, reads, to_error, limit, run(args, limit), whole)
+            seen.add(outcome)
+            whole_in_a_row = whole_in_a_row + 1 if outcome == "whole" else 0
+            limit += 8 * 1024
+        return seen
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for (args, reads, _), seen in zip(modes, pool.map(sweep, modes)):
+            # A mode that reads a file needs memory beyond what starts the program.
+            check(f"{args}: ran out of memory under one limit at least",
+                  "out of memory" in seen, bool(reads))
 
 
 def large_database():

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "cartdb.h"
-#include "fatal.h"
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "platform.h"
@@ -186,12 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Argv.push_back(Word.c_str());
   }
 
-  int Status;
-  try {
-    Status = Romforge_Main(static_cast<int>(Argv.size()), Argv.data());
-  } catch (const Program_Exit& Exit) {
-    Status = Exit.Status;
-  }
+  const int Status = Romforge_Main(static_cast<int>(Argv.size()), Argv.data());
   std::set<std::string> Outputs = Take_Outputs();
 
   // What the rules of the command line say this run must do.
@@ -208,8 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::set<std::string> Want_Outputs;
   std::string BinFilename;
   std::string Typed;  // a .a26 name as typed, less spaces at its end
-  if (Option && (!Known || Words.size() > 2)) {
-    Want_Status = 1;  // refused before anything is read or written
+  if ((Option && !Known) || Words.size() > 2) {
+    Want_Status = 1;  // refused before anything is read or written, after the help
+                      // for two words or more that are not an option
   } else if (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) {
     Want_Status = Word == "--check=ROMFORGE.CFG" ? 0 : 1;  // no other database here
   } else if (With_File(Word, "--scan") || With_File(Word, "--import")) {
@@ -230,6 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     if (Word.find_first_of("/\\") != std::string::npos || BinFilename.size() > 75) {
       Want_Status = 1;
+    } else if (BinFilename.size() == 4 &&
+               strncasecmp(BinFilename.c_str(), "GAME", 4) == 0) {
+      Want_Outputs = {"GAME.VCS"};  // the record's spelling
     } else {
       Want_Outputs = {BinFilename + ".VCS"};
     }

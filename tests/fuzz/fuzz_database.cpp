@@ -1,7 +1,7 @@
 // Arbitrary bytes as ROMFORGE.CFG, through the reader, the batch walk, the check,
 // the single-ROM lookup and the property-file text. Every record the program reads
 // must be exactly the one the model reads, every property file must hold those
-// values in CR LF lines, and every fault must end in the program's own exit.
+// values in CR LF lines, and every fault must be given back as a value.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 
 #include "cartdb.h"
 #include "dbcheck.h"
-#include "fatal.h"
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "romforge.h"
