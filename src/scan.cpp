@@ -156,15 +156,6 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     Rom.Text = About(Rom.Name) + Unfit + ": no record\n";
     return;
   }
-  // Windows would open another file by the name of its property file.
-  const std::string Property_File = Property_File_Name(Base);
-  const std::string Long_Name = Long_Name_Behind(Property_File);
-  if (!Long_Name.empty()) {
-    Rom.Text = About(Rom.Name) + "would write the property file " +
-               Quoted_Text(Property_File) + ", which" + std::string(Short_Name_Words) +
-               Quoted_Text(Long_Name) + ": no record\n";
-    return;
-  }
   Known_Records& Known = By.Known;
   const bool Of_A_Record = Known.Images_Of_Records.count(Rom.Name) != 0;
   const auto In_Place =
@@ -178,6 +169,15 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   }
   if (Of_A_Record || Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
     Rom.Verdict = Image::Reached;
+    return;
+  }
+  // Windows would open another file by the name of its property file.
+  const std::string Property_File = Property_File_Name(Base);
+  const std::string Long_Name = Long_Name_Behind(Property_File);
+  if (!Long_Name.empty()) {
+    Rom.Text = About(Rom.Name) + "would write the property file " +
+               Quoted_Text(Property_File) + ", which" + std::string(Short_Name_Words) +
+               Quoted_Text(Long_Name) + ": no record\n";
     return;
   }
   unsigned long Writer = Known.Property_Files.Writer(Base);
