@@ -185,12 +185,11 @@ class Folder_Images {
   bool Empty() const { return By_Key.empty(); }
 
  private:
-  // Whether a name of the folder may have Name's key. The key of a name of
-  // ASCII bytes is the name with its letters a to z in upper case: most such
-  // names that are not here are told by their last byte or their length,
-  // without a key made.
-  // Last is Name's last byte, or that of a name of its length and bytes but
-  // the last ones, both below 0x80.
+  // Whether a name of the folder may have Name's key, Last being Name's last
+  // byte (or that of a name as long, which differs from it only in last bytes
+  // below 0x80). The key of a name of ASCII bytes is the name with its letters
+  // a to z in upper case: most such names that are not here are told by their
+  // last byte or their length, without a key made.
   bool Might_Hold(std::string_view Name, char Last) const {
     unsigned char Bytes = 0;
     for (char Letter : Name) {
