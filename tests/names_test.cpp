@@ -5,6 +5,7 @@
 #include <cctype>
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -103,6 +104,37 @@ TEST(OtherImageName, BinBesideA26) {
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Other_Image_Name(Case.Field), Case.Other) << Case.Field;
+  }
+}
+
+// The folder's image that stands in place of a record's of the other
+// extension, found as the lookup finds names: trailing spaces of the field
+// dropped, case ignored, a name of bytes beyond ASCII too.
+TEST(OtherImageName, FoundInTheFolder) {
+  std::vector<Folder_Entry> Entries = {
+      {"game.A26", true, true, false},      {"ONE.BIN", true, true, false},
+      {"TWO.bin", true, true, false},       {"x.rom", true, true, false},
+      {"\xE9t\xE9.a26", true, true, false}, {"dir.a26", false, true, true}};
+  const Folder_Images In_Folder(Entries);
+  const struct {
+    const char* Field;
+    const char* Other;  // nullptr for none
+  } Cases[] = {
+      {"GAME.bin", "game.A26"},
+      {"GAME.BIN  ", "game.A26"},
+      {"ONE.a26", "ONE.BIN"},
+      {"two.A26", "TWO.bin"},
+      {"GONE.bin", nullptr},
+      {"x.bin", nullptr},
+      {"x.a26", nullptr},
+      {"dir.bin", nullptr},  // a folder is no image
+      {"\xE9T\xE9.BIN", "\xE9t\xE9.a26"},
+  };
+  for (const auto& Case : Cases) {
+    const std::string* Found = In_Folder.Find_Other(Case.Field);
+    EXPECT_EQ(Found == nullptr ? "(none)" : *Found,
+              Case.Other == nullptr ? "(none)" : Case.Other)
+        << Case.Field;
   }
 }
 
