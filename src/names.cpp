@@ -86,9 +86,10 @@ std::string Unfit_For_A_Record(std::string_view Name) {
     return "has a base name that ends in a space, which romforge --check warns about "
            "in a cartridge name";
   }
-  const std::string Property_File = Property_File_Name(Base);
-  if (Is_Device_Name(Property_File)) {
-    return "would write the property file " + Quoted_Text(Property_File) +
+  // The part before the first dot, which makes a device's name, is the same in
+  // the base name and in its property file's.
+  if (Is_Device_Name(Base)) {
+    return "would write the property file " + Quoted_Text(Property_File_Name(Base)) +
            ", a name Windows keeps for a device";
   }
   return "";

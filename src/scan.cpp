@@ -171,19 +171,23 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     Rom.Verdict = Image::Reached;
     return;
   }
-  // Windows would open another file by the name of its property file.
-  const std::string Property_File = Property_File_Name(Base);
-  const std::string Long_Name = Long_Name_Behind(Property_File);
-  if (!Long_Name.empty()) {
-    Rom.Text = About(Rom.Name) + "would write the property file " +
-               Quoted_Text(Property_File) + ", which" + std::string(Short_Name_Words) +
-               Quoted_Text(Long_Name) + ": no record\n";
-    return;
+  // Windows would open another file by the name of its property file; only a
+  // short base name gives a short one.
+  if (May_Be_Short_Name(Base)) {
+    const std::string Property_File = Property_File_Name(Base);
+    const std::string Long_Name = Long_Name_Behind(Property_File);
+    if (!Long_Name.empty()) {
+      Rom.Text = About(Rom.Name) + "would write the property file " +
+                 Quoted_Text(Property_File) + ", which" +
+                 std::string(Short_Name_Words) + Quoted_Text(Long_Name) +
+                 ": no record\n";
+      return;
+    }
   }
   unsigned long Writer = Known.Property_Files.Writer(Base);
   if (Writer != 0) {
     Rom.Text = About(Rom.Name) + "would write the property file " +
-               Quoted_Text(Property_File) + " of " +
+               Quoted_Text(Property_File_Name(Base)) + " of " +
                (Writer <= Known.Last_Line
                     ? "the record at line " + std::to_string(Writer)
                     : Quoted_Text(By.Images[Writer - Known.Last_Line - 1].Name)) +
