@@ -98,6 +98,12 @@ constexpr Byte_Set Set_Of(std::string_view Bytes) {
 // them are passed over.
 constexpr Byte_Set Outside_Stops = Set_Of("\"\n;");
 constexpr Byte_Set Comment_Stops = Set_Of("\n\r");
+// Those of a line of the table and of its first line.
+constexpr Byte_Set Row_Stops = Set_Of("|\n\r");
+constexpr Byte_Set Name_Stops = Set_Of("|\n\r_");
+
+// What the table's first line begins with.
+constexpr std::string_view Table_Start = "Cart_MD5|";
 
 // Where the first byte of Stops is in Bytes from At on; the end of Bytes where
 // none is.
@@ -303,6 +309,9 @@ void Stella_Reader::Keep_Texts(Stella_Record& Into) {
 }
 
 bool Stella_Reader::Read_From(unsigned long long Offset, unsigned long From_Line) {
+  if (State == Within::Form || State == Within::Names) {
+    return false;
+  }
   if (File == nullptr) {
     if (Offset > Bytes.size()) {
       return false;
@@ -320,10 +329,19 @@ bool Stella_Reader::Read_From(unsigned long long Offset, unsigned long From_Line
     At_End = Failed = false;
   }
   Line = From_Line;
-  State = Within::Outside;
+  State = Columns.empty() ? Within::Outside : Within::Row;
   Texts.Empty();
   Started = Broken = Value_Next = false;
   return true;
+}
+
+std::string Stella_Problem_Words(const Stella_Problem& Problem) {
+  if (Problem.What != Stella_Problem::Wrong_Count) {
+    return std::string(Stella_Problem_Words(Problem.What));
+  }
+  return "the line has " + std::to_string(Problem.Values) +
+         (Problem.Values == 1 ? " value" : " values") + " where the first line names " +
+         std::to_string(Problem.Columns) + ", and is passed over";
 }
 
 std::string_view Stella_Problem_Words(Stella_Problem::Kind What) {
@@ -334,8 +352,132 @@ std::string_view Stella_Problem_Words(Stella_Problem::Kind What) {
     case Stella_Problem::Unclosed_String:
       return "the line ends before the closing quote of a string, and its record is "
              "passed over";
+    case Stella_Problem::Wrong_Count:
+      return "the line has another count of values than the first line names, and is "
+             "passed over";
   }
   return {};
+}
+
+// Reads the first line's start, as far as it tells the form: the table's
+// "Cart_MD5|", CRs aside, or else a properties file, whose reading goes on at
+// the byte that differs (those before it mean nothing outside a string).
+void Stella_Reader::Read_Form() {
+  if (Bytes[At] == '\r') {
+    ++At;
+  } else if (Bytes[At] != Table_Start[Form_Matched]) {
+    State = Within::Outside;
+  } else {
+    ++At;
+    if (++Form_Matched == Table_Start.size()) {
+      Columns.push_back({Stella_Key::Md5, {}});
+      State = Within::Names;
+    }
+  }
+}
+
+// Reads the table's first line on, one name after another.
+void Stella_Reader::Read_Names() {
+  const size_t End = Run_End(Bytes, At, Name_Stops);
+  Names.Add(Bytes.substr(At, End - At));
+  At = End;
+  if (At == Bytes.size()) {
+    return;
+  }
+  switch (Bytes[At++]) {
+    case '_':
+      Names.Add(Name_Dotted ? "_" : ".");
+      Name_Dotted = true;
+      break;
+    case '|':
+      Name_Ended();
+      break;
+    case '\n':
+      Name_Ended();
+      ++Line;
+      State = Within::Row;
+      break;
+    default:  // a CR
+      break;
+  }
+}
+
+// The name at hand is a column's, in the later spelling.
+void Stella_Reader::Name_Ended() {
+  const Kept_Key Kept = Later_Spelling(Names.Take());
+  std::string_view Key = Kept.Text;
+  if (Kept.After_Cart) {
+    Names.Add(Cart);
+    Names.Add(Kept.Text);
+    Key = Names.Take();
+  }
+  Columns.push_back({Kept.Read, Key});
+  Name_Dotted = false;
+}
+
+// Reads a line of the table on: a record, a problem, or nothing yet.
+std::optional<Stella_Reader::Result> Stella_Reader::Read_Row(Stella_Record& Into,
+                                                             Stella_Problem& Met) {
+  if (!Started) {
+    if (Bytes[At] == '\n' || Bytes[At] == '\r') {
+      Line += Bytes[At++] == '\n' ? 1 : 0;
+      return std::nullopt;  // a line of nothing is passed over
+    }
+    Into.Clear();
+    Into.Line = Line;
+    Into.Offset = Passed + At;
+    Texts.Empty();
+    Values = 0;
+    Started = true;
+    Copying = true;  // as a value is written without its CRs
+  }
+  const size_t End = Run_End(Bytes, At, Row_Stops);
+  Texts.Add(Bytes.substr(At, End - At));
+  At = End;
+  if (At == Bytes.size()) {
+    return std::nullopt;
+  }
+  switch (Bytes[At++]) {
+    case '|':
+      Value_Ended(Into);
+      break;
+    case '\n':
+      Value_Ended(Into);
+      ++Line;
+      return Row_Ended(Into, Met);
+    default:  // a CR
+      break;
+  }
+  return std::nullopt;
+}
+
+// The value at hand is its column's key's.
+void Stella_Reader::Value_Ended(Stella_Record& Into) {
+  const std::string_view Value = Texts.Take();
+  if (Values < Columns.size()) {
+    const Column& Its = Columns[Values];
+    if (Its.Read) {
+      Into.Read[static_cast<size_t>(*Its.Read)] = Value;
+    } else if (!Its.Key.empty()) {
+      Into.Set_Other(Its.Key, Value);
+    }
+  }
+  ++Values;
+}
+
+// The line at hand of the table has ended: its record, a problem, or nothing
+// where it is passed over.
+std::optional<Stella_Reader::Result> Stella_Reader::Row_Ended(Stella_Record& Into,
+                                                              Stella_Problem& Met) {
+  Started = false;
+  if (Values != Columns.size()) {
+    Met = {Stella_Problem::Wrong_Count, Into.Line, Values, Columns.size()};
+    return Problem;
+  }
+  if (Into.Value(Stella_Key::Md5).empty()) {
+    return std::nullopt;
+  }
+  return Record;
 }
 
 // Takes String, a string closed by its quote, into the record at hand, Into:
@@ -404,6 +546,17 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
   }
   while (At < Bytes.size() || Read_More(Into)) {
     switch (State) {
+      case Within::Form:
+        Read_Form();
+        break;
+      case Within::Names:
+        Read_Names();
+        break;
+      case Within::Row:
+        if (const std::optional<Result> Got = Read_Row(Into, Met)) {
+          return *Got;
+        }
+        break;
       case Within::Outside:
         At = Run_End(Bytes, At, Outside_Stops);
         if (At == Bytes.size()) {
@@ -488,6 +641,12 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
           State = Within::String;
         }
         break;
+    }
+  }
+  if (State == Within::Row && Started) {
+    Value_Ended(Into);  // the last line, without its line end
+    if (const std::optional<Result> Got = Row_Ended(Into, Met)) {
+      return *Got;
     }
   }
   if (State == Within::String || State == Within::Escape) {

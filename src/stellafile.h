@@ -106,23 +106,39 @@ struct Stella_Record {
 
 // What the reader passes over, and where.
 struct Stella_Problem {
-  enum Kind { Cut_Off, Unclosed_String };
+  enum Kind { Cut_Off, Unclosed_String, Wrong_Count };
   Kind What;
-  unsigned long Line;  // a cut-off record's first line; the line of the string
+  // A cut-off record's first line; the line of the string; the table's line.
+  unsigned long Line;
+  // For Wrong_Count: how many values the line has, and how many columns the
+  // first line names.
+  size_t Values = 0;
+  size_t Columns = 0;
 };
 
-// What a problem is, in words that follow "FILE:LINE: error: ".
+// What Problem is, in words that follow "FILE:LINE: error: ".
+std::string Stella_Problem_Words(const Stella_Problem& Problem);
+// The same, for a caller that knows only the kind: a line's count of values
+// is then not named.
 std::string_view Stella_Problem_Words(Stella_Problem::Kind What);
 
-// The reading of a properties file, one record after another: each a list of
-// "key" "value" strings ended by an empty key "", where \" stands for a quote
-// and \\ for a backslash; outside the strings a ; starts a comment that runs to
-// the end of the line (an LF or a CR), and anything else is passed over. CRs
-// count for nothing. A record without an MD5 is passed over; so is one cut off
-// by the end of the file or holding a string whose line ends before its
-// closing quote, each a problem. It holds no more than the strings of the
-// record at hand and the piece of the file it reads: whatever lies outside
-// the strings is passed over as it is read. Prints nothing.
+// The reading of a list, one record after another, in either of its forms;
+// the first line tells which.
+// - Stella's table, as "stella -listrominfo" prints it: a first line of
+//   column names beginning "Cart_MD5|", each a key with its first _ read as a
+//   dot, then a line for each record, its values separated by | in the order
+//   of the names. CRs count for nothing, and an empty line is passed over; a
+//   line with another count of values is a problem, and is passed over.
+// - A properties file: each record a list of "key" "value" strings ended by
+//   an empty key "", where \" stands for a quote and \\ for a backslash;
+//   outside the strings a ; starts a comment that runs to the end of the line
+//   (an LF or a CR), and anything else is passed over. CRs count for nothing.
+//   A record cut off by the end of the file or holding a string whose line
+//   ends before its closing quote is a problem, and is passed over.
+// A record without an MD5 is passed over. The reader holds no more than the
+// strings of the record at hand, the first line's names and the piece of the
+// file it reads: whatever lies outside the strings is passed over as it is
+// read. Prints nothing.
 class Stella_Reader {
  public:
   enum Result { Record, Problem, End };
@@ -147,7 +163,8 @@ class Stella_Reader {
   bool Read_Failed() const { return Failed; }
   // Reads on from Offset, where a record given before starts, counting its
   // line as Line: the next record is that one again. False, with nothing
-  // changed, where the file cannot be read from there (standard input, say).
+  // changed, where the file cannot be read from there (standard input, say)
+  // or no record has been read yet.
   bool Read_From(unsigned long long Offset, unsigned long Line);
 
  private:
@@ -186,8 +203,17 @@ class Stella_Reader {
     size_t Begun = 0;     // where the text at hand starts in it
   };
 
-  // Where the reading is between two bytes.
-  enum class Within { Outside, Comment, String, Escape };
+  // Where the reading is between two bytes: the first line's start, which
+  // tells the form; the table's first line and its other lines; outside the
+  // strings of a properties file, in a comment, in a string, and after a
+  // backslash in one.
+  enum class Within { Form, Names, Row, Outside, Comment, String, Escape };
+
+  // A column of the table: the key its values are given.
+  struct Column {
+    std::optional<Stella_Key> Read;  // one of those romforge reads
+    std::string_view Key;            // or another; empty for none
+  };
 
   bool Read_More(Stella_Record& Into);
   void Keep_Texts(Stella_Record& Into);
@@ -195,6 +221,12 @@ class Stella_Reader {
   void Find_Marks();
   bool String_Ended(std::string_view String, Stella_Record& Into);
   void Left_Open(Stella_Problem& Met);
+  void Read_Form();
+  void Read_Names();
+  void Name_Ended();
+  std::optional<Result> Read_Row(Stella_Record& Into, Stella_Problem& Met);
+  void Value_Ended(Stella_Record& Into);
+  std::optional<Result> Row_Ended(Stella_Record& Into, Stella_Problem& Met);
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
   size_t Piece = Default_Piece;
@@ -212,7 +244,13 @@ class Stella_Reader {
   size_t Next_Backslash = 0;
   size_t Next_Lf = 0;
   size_t Next_Cr = 0;
-  Within State = Within::Outside;
+  Within State = Within::Form;
+  size_t Form_Matched = 0;  // of the first line's "Cart_MD5|", at its start
+  // The table's columns, with the texts of their keys and the name at hand.
+  std::vector<Column> Columns;
+  Text_Store Names;
+  bool Name_Dotted = false;  // its first _ is read
+  size_t Values = 0;         // of the line at hand
   // The string at hand: its line and where it starts in the file.
   unsigned long String_Line = 0;
   unsigned long long String_Offset = 0;
@@ -220,7 +258,7 @@ class Stella_Reader {
   // one call, or passed over.
   Text_Store Texts;  // its strings that are not bytes of the piece
   unsigned long Record_Line = 0;
-  bool Started = false;  // a key of it has been read
+  bool Started = false;  // a key of it, or a byte of its line, has been read
   bool Broken = false;   // it holds a string left open
   // Its strings are copied as they are read, as it runs on past a piece:
   // until then, they are bytes of the piece.

@@ -1397,10 +1397,51 @@ def import_case(eol):
     return text, out, b"".join(err)
 
 
+# The first line of the table "stella -listrominfo" prints, as Stella 6.7 has it.
+TABLE_NAMES = ("Cart_MD5|Cart_Name|Cart_Manufacturer|Cart_ModelNo|Cart_Note|Cart_Rarity|"
+               "Cart_Sound|Cart_StartBank|Cart_Type|Cart_Highscore|Cart_Url|Console_LeftDiff|"
+               "Console_RightDiff|Console_TVType|Console_SwapPorts|Controller_Left|"
+               "Controller_Left1|Controller_Left2|Controller_Right|Controller_Right1|"
+               "Controller_Right2|Controller_SwapPaddles|Controller_PaddlesXCenter|"
+               "Controller_PaddlesYCenter|Controller_MouseAxis|Display_Format|"
+               "Display_VCenter|Display_Phosphor|Display_PPBlend")
+
+
+def table_row(md5, name, type="AUTO", left="B", tv="COLOR", swap_ports="NO",
+              controllers=("AUTO", "AUTO"), swap_paddles="NO", format="AUTO"):
+    """A line of Stella's table, its other values Stella's defaults."""
+    return "|".join([md5, name, "Maker", "", "", "", "MONO", "AUTO", type, "", "", left, "B",
+                     tv, swap_ports, controllers[0], "", "", controllers[1], "", "",
+                     swap_paddles, "12", "12", "AUTO", format, "0", "NO", "50"])
+
+
+WRONG_COUNT = ("the line has another count of values than the first line names, and is "
+               "passed over")
+
+
 def stella_cases():
-    """--import=FILE over a list of every rule, in LF and CR LF lines; --scan=FILE
-    over a folder whose images are in a list, some of them, and not others."""
+    """--import=FILE over a list of every rule, in LF and CR LF lines, and over
+    Stella's table; --scan=FILE over a folder whose images are in a list, some
+    of them, and not others."""
     cases = []
+    for eol in ("\n", "\r\n"):
+        table = eol.join([TABLE_NAMES,
+                          table_row("a1", "Paddle Pond", "4K", "A", "BW",
+                                    controllers=("PADDLES", "AUTO")),
+                          "a2|Too few",
+                          table_row("", "No MD5"),
+                          table_row("a3", 'Say "Hi"', swap_ports="YES", format="PAL"),
+                          "", ""]).encode("latin-1")
+        cases.append(Case(
+            f"--import=FILE of Stella's table, {eol!r} lines", ["--import=stella.txt"],
+            stella_record(FROM_LIST + "a1", "Paddle Pond.bin", "Paddle Pond",
+                          "4K;60;38;200;0;160;A;B;Mono;0;1;None;None;None;1;0;") +
+            stella_record(FROM_LIST + 'a3; Stella detects the type; with no image to read '
+                          'it from, 2K stands; display format "PAL", which the property '
+                          "file cannot hold", 'Say "Hi".bin', 'Say "Hi"',
+                          "2K;60;38;200;0;160;B;B;Color;None;None;None;None;1;0;0;"), 1,
+            files={"stella.txt": table},
+            stderr=b"stella.txt:3: error: " + WRONG_COUNT.encode() + b"\n", native_eol=True))
     for eol in ("\n", "\r\n"):
         text, out, err = import_case(eol)
         cases.append(Case(f"--import=FILE: every rule of Stella's record, {eol!r} lines",
@@ -1415,6 +1456,13 @@ def stella_cases():
              native_eol=True),
         Case("--import=FILE of an empty list", ["--import=stella.pro"], b"",
              files={"stella.pro": b"; nothing\n"}),
+        Case("--import=FILE of a list of CR line ends: a comment ends at a CR",
+             ["--import=stella.pro"],
+             stella_record(FROM_LIST + "c1; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "Cr Only.bin", "Cr Only", SECOND),
+             files={"stella.pro": b'; a Mac\'s list\r"Cart.MD5" "c1" ; its MD5\r'
+                                  b'"Cart.Name" "Cr Only"\r""\r'},
+             native_eol=True),
     ]
     for mode in ("--scan", "--import"):
         cases += [
@@ -1460,6 +1508,16 @@ def stella_cases():
                         "line of the database" % firsts[4]) +
         b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n"
         b"romforge: 3 images found in stella.pro, 1 read from its size\n",
+        native_eol=True))
+    cases.append(Case(
+        "--scan=FILE: images found in Stella's table by their MD5", ["--scan=stella.txt"],
+        stella_record(FROM_LIST + md5(bravo) + "; Stella detects the type: 8192 bytes, "
+                      "holding 8D E0 1F, as E0 code does: type E0", "Bravo.bin", "Bravo",
+                      SECOND.replace("2K", "E0")) +
+        scan_record("Echo.bin", 4096, ": type 4K", "4K"),
+        files={"stella.txt": "\n".join([TABLE_NAMES, table_row(md5(bravo), "Bravo"), ""])
+               .encode(), "Bravo.bin": bravo, "Echo.bin": echo},
+        stderr=b"romforge: 1 image found in stella.txt, 1 read from its size\n",
         native_eol=True))
     cases.append(Case(
         "--scan=FILE: a list cut off is told, and its other records found", ["--scan=s.pro"],

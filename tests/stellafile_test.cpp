@@ -203,7 +203,8 @@ std::string Reading(Stella_Reader& Reader) {
         break;
       case Stella_Reader::Problem:
         Text += "problem " + std::to_string(Problem.What) + " at " +
-                std::to_string(Problem.Line) + "\n";
+                std::to_string(Problem.Line) + ": " + std::to_string(Problem.Values) +
+                " values for " + std::to_string(Problem.Columns) + "\n";
         break;
       case Stella_Reader::End:
         return Text;
@@ -257,6 +258,10 @@ TEST(ReadStellaList, AFileReadInPiecesGivesWhatTheBytesReadWholeGive) {
           std::string(5000, 'n') + "\"\n; " + std::string(3000, 'c') + "\n\"\"\n" +
           Record,
       Record_Of_Many_Keys() + Record_Of_Many_Keys() + Record,
+      // Stella's table, its lines cut by the pieces anywhere.
+      "Cart_MD5|Cart_Name|Cart_Note\r\nm1|One|\r\nm2|Two|" + std::string(5000, 'n') +
+          "\r\n\nm3|x\n|No MD5|\nm4|Four|four",
+      "Cart_MD5|Car",
   };
   for (const std::string& Text : Texts) {
     Stella_Reader Whole_Reader(Text);
@@ -272,35 +277,84 @@ TEST(ReadStellaList, AFileReadInPiecesGivesWhatTheBytesReadWholeGive) {
 }
 
 TEST(ReadStellaList, ARecordIsReadAgainFromWhereItStands) {
-  const std::string Text =
+  const std::string Texts[] = {
       "; a list\n\"Cart.MD5\" \"a\" \"\" \"Cart.MD5\" \"b\" \"\"\r\n" +
-      Record_Of_Many_Keys() +
-      "\"Cart.MD5\" \"open\n\"\"\n\"Cart.MD5\" \"last\"\n\"\"\n";
-  const Stella_List List = Read_Stella_List(Text);
-  ASSERT_EQ(List.Records.size(), 4u);
-  List_File File(Text);
-  Stella_Reader Whole(Text);
-  Stella_Reader In_Pieces(File.File, 7);
-  for (Stella_Reader* Reader : {&Whole, &In_Pieces}) {
-    // Backwards, so that each reading starts elsewhere than the last ended.
-    for (size_t Place = List.Records.size(); Place-- > 0;) {
-      const Stella_Record& Expected = List.Records[Place];
-      SCOPED_TRACE(Told(Expected));
-      ASSERT_TRUE(Reader->Read_From(Expected.Offset, Expected.Line));
-      Stella_Record Again;
-      Stella_Problem Problem{};
-      ASSERT_EQ(Reader->Next(Again, Problem), Stella_Reader::Record);
-      EXPECT_EQ(Told(Again), Told(Expected));
+          Record_Of_Many_Keys() +
+          "\"Cart.MD5\" \"open\n\"\"\n\"Cart.MD5\" \"last\"\n\"\"\n",
+      "Cart_MD5|Cart_Name|Cart_Note\r\na|A|\r\n\r\nb|B|x|y\nc|C|n\nd|D|n",
+  };
+  for (const std::string& Text : Texts) {
+    const Stella_List List = Read_Stella_List(Text);
+    List_File File(Text);
+    Stella_Reader Whole(Text);
+    Stella_Reader In_Pieces(File.File, 7);
+    EXPECT_FALSE(Whole.Read_From(0, 1));  // before the first line tells the form
+    for (Stella_Reader* Reader : {&Whole, &In_Pieces}) {
+      Reading(*Reader);
+      // Backwards, so that each reading starts elsewhere than the last ended.
+      for (size_t Place = List.Records.size(); Place-- > 0;) {
+        const Stella_Record& Expected = List.Records[Place];
+        SCOPED_TRACE(Told(Expected));
+        ASSERT_TRUE(Reader->Read_From(Expected.Offset, Expected.Line));
+        Stella_Record Again;
+        Stella_Problem Problem{};
+        ASSERT_EQ(Reader->Next(Again, Problem), Stella_Reader::Record);
+        EXPECT_EQ(Told(Again), Told(Expected));
+      }
     }
+    EXPECT_EQ(List.Records.size(), 3u + (Text[0] == ';' ? 1 : 0));
+    EXPECT_FALSE(Whole.Read_From(Text.size() + 1, 1));
   }
-  EXPECT_FALSE(Whole.Read_From(Text.size() + 1, 1));
+}
+
+TEST(ReadStellaList, StellasTableOfEveryCartridge) {
+  const struct {
+    std::string Text;
+    std::string Told;  // what the reading gives
+  } Cases[] = {
+      // Each name of the first line is a key with its first _ read as a dot,
+      // in either spelling; the values stand as they are, CRs aside.
+      {"Cart_MD5|Cartridge_Name|Console_LeftDifficulty|Cart_Odd_Key|Display_Format\r\n"
+       "m1|Say \"Hi\"; \\now|A|o|PAL\r\n"
+       "m2|Cr\rin|||\n",
+       "record at 2, byte 76: m1 Say \"Hi\"; \\now  PAL      A" + std::string(8, ' ') +
+           "Cart.Odd_Key=o\n"
+           "record at 3, byte 103: m2 Crin" +
+           std::string(16, ' ') + "Cart.Odd_Key=\n"},
+      // Another count of values is a problem at its line; a line without an MD5
+      // or without anything is passed over; the last line needs no line end.
+      {"Cart_MD5|Cart_Name\n|No MD5\n\n\r\nm|One|Two\nm3\nm4|Four",
+       "problem 2 at 5: 3 values for 2\nproblem 2 at 6: 1 values for 2\n"
+       "record at 7, byte 43: m4 Four" +
+           std::string(15, ' ') + "\n"},
+      {"Cart_MD5|Cart_Name", ""},
+      {"Cart_MD5|Cart_Name\n", ""},
+      // A first line of another start is a properties file's.
+      {"Cart_MD5\n\"Cart.MD5\" \"p\" \"\"",
+       "record at 2, byte 9: p" + std::string(16, ' ') + "\n"},
+      {"\nCart_MD5|Cart_Name\nm|Name\n", ""},
+      {"cart_md5|Cart_Name\nm|Name\n", ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    Stella_Reader Reader(Case.Text);
+    EXPECT_EQ(Reading(Reader), Case.Told);
+  }
 }
 
 TEST(ReadStellaList, EachProblemHasItsWords) {
   for (Stella_Problem::Kind What :
-       {Stella_Problem::Cut_Off, Stella_Problem::Unclosed_String}) {
+       {Stella_Problem::Cut_Off, Stella_Problem::Unclosed_String,
+        Stella_Problem::Wrong_Count}) {
     EXPECT_FALSE(Stella_Problem_Words(What).empty());
+    EXPECT_EQ(Stella_Problem_Words(Stella_Problem{What, 1}).empty(), false);
   }
+  EXPECT_EQ(Stella_Problem_Words(Stella_Problem{Stella_Problem::Cut_Off, 1}),
+            Stella_Problem_Words(Stella_Problem::Cut_Off));
+  EXPECT_EQ(Stella_Problem_Words(Stella_Problem{Stella_Problem::Wrong_Count, 4, 3, 29}),
+            "the line has 3 values where the first line names 29, and is passed over");
+  EXPECT_EQ(Stella_Problem_Words(Stella_Problem{Stella_Problem::Wrong_Count, 4, 1, 2}),
+            "the line has 1 value where the first line names 2, and is passed over");
 }
 
 }  // namespace
