@@ -1364,6 +1364,13 @@ IMPORTS = [
      'Cartridge.Image "' + "N" * 76 + '.bin" is longer than 79 characters, the most a '
      "record's image field holds"),
     (['"Cart.MD5" "a15"', '"Cart.Name" "Open string', '"Cart.Type" "4K"'], "error"),
+    # Values Stella upper-cases as it loads a record, in any case; its FA is FASC.
+    (['"Cart.MD5" "a18"', '"Cart.Name" "Ram Plus"', '"Cart.Type" "fa"',
+      '"Console.LeftDiff" "a"', '"Console.RightDiff" "b"', '"Console.TVType" "bw"',
+      '"Controller.Left" "paddles"', '"Controller.SwapPaddles" "yes"',
+      '"Console.SwapPorts" "Yes"', '"Display.Format" "ntsc"'],
+     (FROM_LIST + "a18", "Ram Plus.bin", "Ram Plus",
+      "FASC;60;38;200;0;160;A;B;Mono;1;0;None;None;None;0;0;")),
     (['"Cart.MD5" "a16" "Cart.Name" "Two On" "" "Cart.MD5" "a17" "Cart.Name" "One Line" '
       '""'], None),
 ]
@@ -1514,10 +1521,15 @@ def stella_cases():
         stella_record(FROM_LIST + md5(bravo) + "; Stella detects the type: 8192 bytes, "
                       "holding 8D E0 1F, as E0 code does: type E0", "Bravo.bin", "Bravo",
                       SECOND.replace("2K", "E0")) +
-        scan_record("Echo.bin", 4096, ": type 4K", "4K"),
-        files={"stella.txt": "\n".join([TABLE_NAMES, table_row(md5(bravo), "Bravo"), ""])
-               .encode(), "Bravo.bin": bravo, "Echo.bin": echo},
-        stderr=b"romforge: 1 image found in stella.txt, 1 read from its size\n",
+        scan_record("Echo.bin", 4096, ": type 4K", "4K") +
+        # Without a name, the image's base name is the cartridge's.
+        stella_record(FROM_LIST + md5(foxtrot), "Foxtrot.BIN", "Foxtrot",
+                      "4K;60;38;200;0;160;A;B;Mono;None;None;2;3;0;None;0;"),
+        files={"stella.txt": "\n".join([
+            TABLE_NAMES, table_row(md5(bravo), "Bravo"),
+            table_row(md5(foxtrot), "", "4k", "a", "bw", controllers=("auto", "paddles")),
+            ""]).encode(), "Bravo.bin": bravo, "Echo.bin": echo, "Foxtrot.BIN": foxtrot},
+        stderr=b"romforge: 2 images found in stella.txt, 1 read from its size\n",
         native_eol=True))
     cases.append(Case(
         "--scan=FILE: a list cut off is told, and its other records found", ["--scan=s.pro"],
