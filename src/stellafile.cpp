@@ -213,20 +213,20 @@ void Stella_Reader::Text_Store::Move_On(size_t More) {
   // takes few; a block after the one at hand is free, and made larger where it
   // has not the room.
   const size_t Length = Blocks.empty() ? 0 : Used - Begun;
-  const size_t Next = Blocks.empty() ? 0 : At_Block + 1;
+  const size_t Free = Blocks.empty() ? 0 : At_Block + 1;
   const size_t Need = Length + More;
-  if (Next == Blocks.size()) {
+  if (Free == Blocks.size()) {
     Blocks.emplace_back();
   }
-  Block& Into = Blocks[Next];
+  Block& Into = Blocks[Free];
   if (Into.Room < Need) {
-    Into.Room = std::max({Need, Next == 0 ? size_t{4096} : 2 * Blocks[Next - 1].Room});
+    Into.Room = std::max({Need, Free == 0 ? size_t{4096} : 2 * Blocks[Free - 1].Room});
     Into.Bytes.reset(new char[Into.Room]);
   }
   if (Length > 0) {
     std::memcpy(Into.Bytes.get(), Blocks[At_Block].Bytes.get() + Begun, Length);
   }
-  At_Block = Next;
+  At_Block = Free;
   Begun = 0;
   Used = Length;
 }
@@ -405,13 +405,13 @@ void Stella_Reader::Read_Names() {
 // The name at hand is a column's, in the later spelling.
 void Stella_Reader::Name_Ended() {
   const Kept_Key Kept = Later_Spelling(Names.Take());
-  std::string_view Key = Kept.Text;
+  std::string_view Its_Key = Kept.Text;
   if (Kept.After_Cart) {
     Names.Add(Cart);
     Names.Add(Kept.Text);
-    Key = Names.Take();
+    Its_Key = Names.Take();
   }
-  Columns.push_back({Kept.Read, Key});
+  Columns.push_back({Kept.Read, Its_Key});
   Name_Dotted = false;
 }
 
@@ -467,7 +467,7 @@ void Stella_Reader::Value_Ended(Stella_Record& Into) {
 
 // The line at hand of the table has ended: its record, a problem, or nothing
 // where it is passed over.
-std::optional<Stella_Reader::Result> Stella_Reader::Row_Ended(Stella_Record& Into,
+std::optional<Stella_Reader::Result> Stella_Reader::Row_Ended(const Stella_Record& Into,
                                                               Stella_Problem& Met) {
   Started = false;
   if (Values != Columns.size()) {

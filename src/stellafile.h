@@ -63,9 +63,9 @@ std::optional<Stella_Key> Read_Key_Of(std::string_view Key);
 // One record of the list: its keys in the later spelling, each once, with the
 // value it was last given. The texts are those of the list that holds it.
 struct Stella_Record {
-  unsigned long Line = 0;  // of its first key
-  // Where the record starts in the list, its first key's opening quote, so
-  // that a reader can read it again from there.
+  unsigned long Line = 0;  // of its first key, or its line of the table
+  // Where the record starts in the list, at its first key's opening quote or
+  // its line of the table, so that a reader can read it again from there.
   unsigned long long Offset = 0;
   // The values of the keys romforge reads, each in its place: empty where the
   // record gives none.
@@ -164,7 +164,7 @@ class Stella_Reader {
   // Reads on from Offset, where a record given before starts, counting its
   // line as Line: the next record is that one again. False, with nothing
   // changed, where the file cannot be read from there (standard input, say)
-  // or no record has been read yet.
+  // or the first line has not yet told the list's form.
   bool Read_From(unsigned long long Offset, unsigned long Line);
 
  private:
@@ -226,7 +226,7 @@ class Stella_Reader {
   void Name_Ended();
   std::optional<Result> Read_Row(Stella_Record& Into, Stella_Problem& Met);
   void Value_Ended(Stella_Record& Into);
-  std::optional<Result> Row_Ended(Stella_Record& Into, Stella_Problem& Met);
+  std::optional<Result> Row_Ended(const Stella_Record& Into, Stella_Problem& Met);
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
   size_t Piece = Default_Piece;
