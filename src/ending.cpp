@@ -127,7 +127,7 @@ namespace {
 
 // The memory held back, and the handler that gives it back and fails the
 // allocation at hand: with it free, the failure can be thrown and told.
-constexpr size_t Held_Size = 16 * 1024;
+constexpr size_t Held_Size = size_t{16} * 1024;
 void* Held_Memory = nullptr;
 
 void Give_Back_Held_Memory() {
