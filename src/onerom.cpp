@@ -67,8 +67,7 @@ int Make_One(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
   if (!Format_Filename(BinFilename)) {
-    return End_With(stdout,
-                    "\nYou must not specify any kind of path with the filename.\n");
+    return End_With(stdout, Path_Refused);
   }
   if (BinFilename.size() > Max_Base_Name) {
     return End_With(stdout, "\nThe filename must not be longer than " +
