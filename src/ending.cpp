@@ -10,7 +10,7 @@
 namespace {
 
 // A message that ends the run on standard error stands on a line of its own.
-void Finish_Message(std::FILE* To, bool Ends_Line) {
+void Finish_Message(const std::FILE* To, bool Ends_Line) {
   if (To == stderr && !Ends_Line) {
     std::fputc('\n', stderr);
   }
@@ -126,7 +126,7 @@ namespace {
 
 // The memory held back, and the handler that gives it back and fails the
 // allocation at hand: with it free, the failure can be thrown and told.
-constexpr size_t Held_Size = 16 * 1024;
+constexpr size_t Held_Size = size_t{16} * 1024;
 void* Held_Memory = nullptr;
 
 void Give_Back_Held_Memory() {
