@@ -60,8 +60,7 @@ int End_On_Problem(std::FILE* To, const char* Name, const Record_Problem& Proble
                               std::to_string(Fields[Problem.Field].Size - 1) +
                               " characters!");
     case Path_In_Image:
-      return End_With(To,
-                      "\nYou must not specify any kind of path with the filename.\n");
+      return End_With(To, Path_Refused);
     case No_Second_Line:
       return End_With(To, "Error: End of ROMFORGE.CFG file reached prematurely!");
     case Nul_Byte_Met:
