@@ -13,7 +13,7 @@
 #include "dostext.h"
 #include "fields.h"
 #include "names.h"
-#include "report.h"
+#include "problem.h"
 
 constexpr const char* Database_Name = "ROMFORGE.CFG";
 

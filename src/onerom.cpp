@@ -57,8 +57,7 @@ int Make_One(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
   if (!Format_Filename(BinFilename)) {
-    return End_With(stdout,
-                    "\nYou must not specify any kind of path with the filename.\n");
+    return End_With(stdout, Path_Refused);
   }
   // An .a26 image is found, and defaulted, by the name as typed.
   const std::string_view Typed_Image = Has_Extension(Typed, ".a26")

@@ -7,7 +7,7 @@
 #include "utf8.h"
 
 namespace {
-constexpr size_t Report_Room = 64 * 1024;
+constexpr size_t Report_Room = size_t{64} * 1024;
 }  // namespace
 
 void Report_Text::Add_Past_Room(std::string_view Text) {

@@ -26,7 +26,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How);
 // The most of an old property file a rerun reads to compare: romforge's own
 // text is a few KiB, so a larger file is another program's and is not read
 // whole.
-constexpr size_t Largest_Property_File = 64 * 1024;
+constexpr size_t Largest_Property_File = size_t{64} * 1024;
 
 // The lines that tell what replacing the property file Old by New changes: for
 // each key whose value differs, "  KEY: OLD -> NEW" (a value with a space at

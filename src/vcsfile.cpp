@@ -8,6 +8,7 @@
 #include "ending.h"
 #include "names.h"
 #include "platform.h"
+#include "report.h"
 #include "version.h"
 #include "written.h"
 

@@ -1728,6 +1728,13 @@ IMPORTS = [
      'Cartridge.Image "' + "N" * 76 + '.bin" is longer than 79 characters, the most a '
      "record's image field holds"),
     (['"Cart.MD5" "a15"', '"Cart.Name" "Open string', '"Cart.Type" "4K"'], "error"),
+    # Values Stella upper-cases as it loads a record, in any case; its FA is FASC.
+    (['"Cart.MD5" "a18"', '"Cart.Name" "Ram Plus"', '"Cart.Type" "fa"',
+      '"Console.LeftDiff" "a"', '"Console.RightDiff" "b"', '"Console.TVType" "bw"',
+      '"Controller.Left" "paddles"', '"Controller.SwapPaddles" "yes"',
+      '"Console.SwapPorts" "Yes"', '"Display.Format" "ntsc"'],
+     (FROM_LIST + "a18", "Ram Plus.bin", "Ram Plus",
+      "FASC;60;38;200;0;160;A;B;Mono;1;0;None;None;None;0;0;")),
     (['"Cart.MD5" "a16" "Cart.Name" "Two On" "" "Cart.MD5" "a17" "Cart.Name" "One Line" '
       '""'], None),
 ]
@@ -1761,10 +1768,50 @@ def import_case(eol):
     return text, out, b"".join(err)
 
 
+# The first line of the table "stella -listrominfo" prints, as Stella 6.7 has it.
+TABLE_NAMES = ("Cart_MD5|Cart_Name|Cart_Manufacturer|Cart_ModelNo|Cart_Note|Cart_Rarity|"
+               "Cart_Sound|Cart_StartBank|Cart_Type|Cart_Highscore|Cart_Url|Console_LeftDiff|"
+               "Console_RightDiff|Console_TVType|Console_SwapPorts|Controller_Left|"
+               "Controller_Left1|Controller_Left2|Controller_Right|Controller_Right1|"
+               "Controller_Right2|Controller_SwapPaddles|Controller_PaddlesXCenter|"
+               "Controller_PaddlesYCenter|Controller_MouseAxis|Display_Format|"
+               "Display_VCenter|Display_Phosphor|Display_PPBlend")
+
+
+def table_row(md5, name, type="AUTO", left="B", tv="COLOR", swap_ports="NO",
+              controllers=("AUTO", "AUTO"), swap_paddles="NO", format="AUTO"):
+    """A line of Stella's table, its other values Stella's defaults."""
+    return "|".join([md5, name, "Maker", "", "", "", "MONO", "AUTO", type, "", "", left, "B",
+                     tv, swap_ports, controllers[0], "", "", controllers[1], "", "",
+                     swap_paddles, "12", "12", "AUTO", format, "0", "NO", "50"])
+
+
+WRONG_COUNT = "the line has 2 values where the first line names 29, and is passed over"
+
+
 def stella_cases():
-    """--import=FILE over a list of every rule, in LF and CR LF lines; --scan=FILE
-    over a folder whose images are in a list, some of them, and not others."""
+    """--import=FILE over a list of every rule, in LF and CR LF lines, and over
+    Stella's table; --scan=FILE over a folder whose images are in a list, some
+    of them, and not others."""
     cases = []
+    for eol in ("\n", "\r\n"):
+        table = eol.join([TABLE_NAMES,
+                          table_row("a1", "Paddle Pond", "4K", "A", "BW",
+                                    controllers=("PADDLES", "AUTO")),
+                          "a2|Too few",
+                          table_row("", "No MD5"),
+                          table_row("a3", 'Say "Hi"', swap_ports="YES", format="PAL"),
+                          "", ""]).encode("latin-1")
+        cases.append(Case(
+            f"--import=FILE of Stella's table, {eol!r} lines", ["--import=stella.txt"],
+            stella_record(FROM_LIST + "a1", "Paddle Pond.bin", "Paddle Pond",
+                          "4K;60;38;200;0;160;A;B;Mono;0;1;None;None;None;1;0;") +
+            stella_record(FROM_LIST + 'a3; Stella detects the type; with no image to read '
+                          'it from, 2K stands; display format "PAL", which the property '
+                          "file cannot hold", 'Say "Hi".bin', 'Say "Hi"',
+                          "2K;60;38;200;0;160;B;B;Color;None;None;None;None;1;0;0;"), 1,
+            files={"stella.txt": table},
+            stderr=b"stella.txt:3: error: " + WRONG_COUNT.encode() + b"\n", native_eol=True))
     for eol in ("\n", "\r\n"):
         text, out, err = import_case(eol)
         cases.append(Case(f"--import=FILE: every rule of Stella's record, {eol!r} lines",
@@ -1779,6 +1826,13 @@ def stella_cases():
              native_eol=True),
         Case("--import=FILE of an empty list", ["--import=stella.pro"], b"",
              files={"stella.pro": b"; nothing\n"}),
+        Case("--import=FILE of a list of CR line ends: a comment ends at a CR",
+             ["--import=stella.pro"],
+             stella_record(FROM_LIST + "c1; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "Cr Only.bin", "Cr Only", SECOND),
+             files={"stella.pro": b'; a Mac\'s list\r"Cart.MD5" "c1" ; its MD5\r'
+                                  b'"Cart.Name" "Cr Only"\r""\r'},
+             native_eol=True),
     ]
     for mode in ("--scan", "--import"):
         cases += [
@@ -1824,6 +1878,21 @@ def stella_cases():
                         "line of the database" % firsts[4]) +
         b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n"
         b"romforge: 3 images found in stella.pro, 1 read from its size\n",
+        native_eol=True))
+    cases.append(Case(
+        "--scan=FILE: images found in Stella's table by their MD5", ["--scan=stella.txt"],
+        stella_record(FROM_LIST + md5(bravo) + "; Stella detects the type: 8192 bytes, "
+                      "holding 8D E0 1F, as E0 code does: type E0", "Bravo.bin", "Bravo",
+                      SECOND.replace("2K", "E0")) +
+        scan_record("Echo.bin", 4096, ": type 4K", "4K") +
+        # Without a name, the image's base name is the cartridge's.
+        stella_record(FROM_LIST + md5(foxtrot), "Foxtrot.BIN", "Foxtrot",
+                      "4K;60;38;200;0;160;A;B;Mono;None;None;2;3;0;None;0;"),
+        files={"stella.txt": "\n".join([
+            TABLE_NAMES, table_row(md5(bravo), "Bravo"),
+            table_row(md5(foxtrot), "", "4k", "a", "bw", controllers=("auto", "paddles")),
+            ""]).encode(), "Bravo.bin": bravo, "Echo.bin": echo, "Foxtrot.BIN": foxtrot},
+        stderr=b"romforge: 2 images found in stella.txt, 1 read from its size\n",
         native_eol=True))
     cases.append(Case(
         "--scan=FILE: a list cut off is told, and its other records found", ["--scan=s.pro"],

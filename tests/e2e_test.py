@@ -30,8 +30,9 @@ import traceback
 
 from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_SECOND,
                        GAME_VALUES, HELP, MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED,
-                       SECOND, THREE, THREE_FILES, created, db, left_out, mistakes, problem,
-                       md5, report, rom, scan_record, stella_text, summary, vcs)
+                       SECOND, THREE, THREE_FILES, FROM_LIST, created, db, left_out, md5,
+                       mistakes, problem, report, rom, scan_record, stella_record,
+                       stella_text, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -1053,6 +1054,38 @@ def test_every_mode_under_every_memory_limit_ends_whole_or_says_so():
             # A mode that reads a file needs memory beyond what starts the program.
             check(f"{args}: ran out of memory under one limit at least",
                   "out of memory" in seen, bool(reads))
+
+
+def test_list_with_a_gap_of_nul_bytes_is_read_in_little_memory():
+    """Two records of Stella's list with 256 MiB of NUL bytes and no line end
+    between them (a sparse file), under an address-space limit that a list kept
+    whole would break many times over: --import and --scan=FILE pass over the
+    bytes without keeping them and read the records on either side."""
+    image = rom(4096)
+    first = b'"Cart.MD5" "a1"\n"Cart.Name" "One"\n""\n'
+    second = b'"Cart.MD5" "%s"\n"Cart.Name" "Two"\n""\n' % md5(image).encode()
+    scratch = lay({"Two.bin": image})
+    try:
+        with open(os.path.join(scratch, "gap.pro"), "wb") as f:
+            f.write(first)
+            f.seek(256 << 20, os.SEEK_CUR)
+            f.write(second)
+        detects = "; Stella detects the type; with no image to read it from, 2K stands"
+        for args, out, err in (
+                (["--import=gap.pro"],
+                 stella_record(FROM_LIST + "a1" + detects, "One.bin", "One", SECOND) +
+                 stella_record(FROM_LIST + md5(image) + detects, "Two.bin", "Two", SECOND),
+                 b""),
+                (["--scan=gap.pro"],
+                 stella_record(FROM_LIST + md5(image) + "; Stella detects the type: 4096 "
+                               "bytes: type 4K", "Two.bin", "Two", SECOND.replace("2K", "4K")),
+                 b"romforge: 1 image found in gap.pro, 0 read from their size\n")):
+            run = memory_limited_run(scratch, args, limit=16 * 1024 * 1024)
+            check(f"{args}: standard output", run.stdout, out)
+            check(f"{args}: exit status", run.returncode, 0)
+            check(f"{args}: standard error", run.stderr, err)
+    finally:
+        remove(scratch)
 
 
 def large_database():
