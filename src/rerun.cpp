@@ -107,9 +107,9 @@ Done_With_File Rerun_One(const std::string& Name, std::string_view Text, Rerun H
   return {Outcome::Not_Written, "it could not be written whole", false};
 }
 
-// The entries of the current folder, for the images of the records. Ends the
-// run where the folder cannot be listed.
-std::vector<Folder_Entry> Images_Here() {
+// The entries of the current folder, where the records' images are looked
+// for. Ends the run where the folder cannot be listed.
+std::vector<Folder_Entry> Entries_Here() {
   std::vector<Folder_Entry> Entries;
   if (!Folder_Entries(Entries)) {
     std::fputs("romforge: the current folder cannot be listed\n", stderr);
@@ -188,7 +188,7 @@ int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How) {
     if (!Open_Database(romforge_cfg)) {
       End_On_Missing_Database(romforge_cfg.Name);
     }
-    const Folder_Images Images(Images_Here());
+    const Folder_Images Images(Entries_Here());
     Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
     Written_Files Written;
     unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
