@@ -1322,15 +1322,15 @@ def images_here_cases():
         database = db(*(line for field, _ in records for line in (text(field) + ";R;", SECOND)))
         folder = dict(files=dict(files, **{"ROMFORGE.CFG": database}), dirs=dirs, links=links,
                       system=system)
-        held = [(index, field) for index, (field, image) in enumerate(records) if image]
-        away = len(records) - len(held)
+        held = sum(1 for _, image in records if image)
+        away = len(records) - held
         bases = [(text(field).strip().rsplit(".", 1)[0], image) for field, image in records]
         cases.append(Case(
             f"the folder holds a record's image, on {system}: --dry-run", ["--dry-run"],
             b"".join(b"\nVCS file '%s.VCS' would be created.\n" % base.encode("latin-1")
                      for base, image in bases if image) +
             b"\nVCS files: %d to create, 0 to replace, 0 unchanged, %d records have no image "
-            b"in this folder; nothing was written.\n" % (len(held), away), **folder))
+            b"in this folder; nothing was written.\n" % (held, away), **folder))
         told = []
         for index, (field, image) in enumerate(records):
             if field.endswith(b" "):
