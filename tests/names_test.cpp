@@ -331,4 +331,23 @@ TEST(FolderImages, ManyNamesFoundByTheirKeys) {
   EXPECT_TRUE(Folder_Images(std::vector<Folder_Entry>()).Empty());
 }
 
+// A field of a letter beyond ASCII, wherever it stands, is found by its key
+// even where no name of the folder has the field's length: \u0131, two bytes,
+// has the upper case I.
+TEST(FolderImages, ALetterBeyondAsciiAnywhereInAField) {
+  if (Names_Spelled() != Spelling::Utf8) {
+    GTEST_SKIP() << "\u0131 is a letter of UTF-8 names";
+  }
+  for (size_t Size = 1; Size <= 20; ++Size) {
+    for (size_t At = 0; At < Size; ++At) {
+      const std::string Name(Size, 'I');
+      const Folder_Images Images({{Name, true, true}});
+      const std::string Field = Name.substr(0, At) + "\xC4\xB1" + Name.substr(At + 1);
+      const std::string* Found = Images.Find(Field);
+      ASSERT_NE(Found, nullptr) << Size << " letters, \u0131 at " << At;
+      EXPECT_EQ(*Found, Name);
+    }
+  }
+}
+
 }  // namespace
