@@ -1,6 +1,6 @@
 // The cartridge database ROMFORGE.CFG: the properties record's defaults, the
-// walk of the records, and the search for one ROM's record. A problem found here is
-// given back as a value: nothing here prints or ends the run.
+// walk of the records, and the search for one ROM's record. A problem found
+// here is given back as a value: nothing here prints or ends the run.
 #ifndef ROMFORGE_CARTDB_H_
 #define ROMFORGE_CARTDB_H_
 

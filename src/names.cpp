@@ -169,6 +169,7 @@ std::string Property_File_Name(std::string_view Base) {
 }
 
 Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
+  By_Key.reserve(Entries.size());  // the table is never built anew as it fills
   for (const Folder_Entry& Entry : Entries) {
     if (!Entry.Regular || !Entry.Spelled) {
       continue;  // no record's image field names it

@@ -9,6 +9,8 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -191,13 +193,28 @@ class Folder_Images {
   // a to z in upper case: most such names that are not here are told by their
   // last byte or their length, without a key made.
   bool Might_Hold(std::string_view Name, char Last) const {
-    unsigned char Bytes = 0;
-    for (char Letter : Name) {
-      Bytes |= static_cast<unsigned char>(Letter);
-    }
-    return Bytes >= 0x80 ||
+    return !Is_Ascii(Name) ||
            (Last_Bytes.test(static_cast<unsigned char>(Upper_Case(Last))) &&
             Lengths.test(Name.size() < Long_Name ? Name.size() : Long_Name));
+  }
+  // Whether Name holds ASCII bytes only, read eight at a time: the last eight
+  // again where they overlap the ones before.
+  static bool Is_Ascii(std::string_view Name) {
+    uint64_t Bytes = 0;
+    uint64_t Word = 0;
+    if (Name.size() < sizeof Word) {
+      for (char Letter : Name) {
+        Bytes |= static_cast<unsigned char>(Letter);
+      }
+    } else {
+      for (size_t At = 0; At < Name.size(); At += sizeof Word) {
+        const size_t From =
+            At + sizeof Word <= Name.size() ? At : Name.size() - sizeof Word;
+        std::memcpy(&Word, Name.data() + From, sizeof Word);
+        Bytes |= Word;
+      }
+    }
+    return (Bytes & 0x8080808080808080) == 0;
   }
   // The file that Name names, Name less the spaces at its end.
   const std::string* Find_Named(std::string_view Name) const;

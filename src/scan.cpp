@@ -144,10 +144,10 @@ struct Judging {
 };
 
 // Settles what the image Rom, of place Place among the images, gets: nothing
-// where it is a record's image or romforge NAME reaches a record of the
-// database for it, no record where this run's or the
-// database's records write its property file already, else its record, from
-// Stella's list where that has it, which is then known.
+// where it is a record's image or romforge NAME reaches a record for it, no
+// record where this run's or the database's records write its property file
+// already, else its record, from Stella's list where that has it, which is then
+// known.
 void Judge(Image& Rom, size_t Place, Judging& By) {
   const std::string_view Base = Base_Name(Rom.Name);
   const std::string Unfit = Rom.Spelled ? Unfit_For_A_Record(Rom.Name)

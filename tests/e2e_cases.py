@@ -17,6 +17,7 @@ class Case:
     writes: dict = field(default_factory=dict)  # files new or changed by the run
     stdin: bytes = b""
     dirs: tuple = ()  # directories laid before the run
+    links: dict = field(default_factory=dict)  # symbolic links laid: name -> target
     stderr: bytes = b""
     # Whether standard output is text in the system's own line ends (CR LF on
     # Windows), as records to append to a database are.
@@ -1637,6 +1638,105 @@ def image_type_cases():
     ]
 
 
+# --- Whether the folder holds a record's image: one answer in every mode ------
+
+# Folders of 4 KiB images, and records whose image fields name them or not,
+# each with the file it names (None for none), in bytes: a field's spaces at
+# its end are no part of the name, and names compare as the file system's own
+# folding of case compares them (every letter of a UTF-8 name on a POSIX
+# system, a to z of any other). A link to an image is one; a folder, a link to
+# one and a link to nothing are not, nor a file whose name ends in a space.
+IMAGES_HERE = {
+    "posix": (
+        [b"GAME.BIN", b"Lower.a26", b"\xc3\x89T\xc3\x89.BIN", b"\xc9CU.BIN", b"\xc0GE.BIN",
+         b"SPACE.BIN ", b"target"],
+        [b"folder.bin"],
+        {b"link.bin": b"target", b"dangling.bin": b"nowhere", b"linkdir.bin": b"folder.bin"},
+        [(b"GAME.BIN   ", b"GAME.BIN"),
+         (b"LOWER.A26 ", b"Lower.a26"),
+         (b"\xc3\xa9t\xc3\xa9.bin", b"\xc3\x89T\xc3\x89.BIN"),  # UTF-8: été, ÉTÉ
+         (b"\xc9cu.bin", b"\xc9CU.BIN"),  # Latin-1, whose É stays as it is
+         (b"\xe0ge.bin", None),  # Latin-1 à is no À
+         (b"SPACE.BIN", None),
+         (b"LINK.BIN", b"link.bin"),
+         (b"dangling.bin", None),
+         (b"FOLDER.BIN", None),
+         (b"linkdir.bin", None)]),
+    "windows": (
+        [b"GAME.BIN", b"Lower.a26"],
+        [b"folder.bin"],
+        {},
+        [(b"game.bin   ", b"GAME.BIN"),
+         (b"LOWER.A26", b"Lower.a26"),
+         (b"FOLDER.BIN", None),
+         (b"GONE.BIN", None)]),
+}
+
+
+def images_here_cases():
+    """The reruns, the check, the scan and the single-ROM run in one folder
+    each, held to the same answer for every record's image."""
+    text = lambda name: name.decode("latin-1")  # bytes as the texts hold them
+    on_disk = lambda name: name.decode("utf-8", "surrogateescape")  # as Python names files
+    cases = []
+    for system, (images, dirs, links, records) in IMAGES_HERE.items():
+        files = {on_disk(name): rom(4096) for name in images}
+        dirs = tuple(on_disk(name) for name in dirs)
+        links = {on_disk(name): on_disk(target) for name, target in links.items()}
+        database = db(*(line for field, _ in records for line in (text(field) + ";R;", SECOND)))
+        folder = dict(files=dict(files, **{"ROMFORGE.CFG": database}), dirs=dirs, links=links,
+                      system=system)
+        held = sum(1 for _, image in records if image)
+        away = len(records) - held
+        bases = [(text(field).strip().rsplit(".", 1)[0], image) for field, image in records]
+        cases.append(Case(
+            f"the folder holds a record's image, on {system}: --dry-run", ["--dry-run"],
+            b"".join(b"\nVCS file '%s.VCS' would be created.\n" % base.encode("latin-1")
+                     for base, image in bases if image) +
+            b"\nVCS files: %d to create, 0 to replace, 0 unchanged, %d records have no image "
+            b"in this folder; nothing was written.\n" % (held, away), **folder))
+        told = []
+        for index, (field, image) in enumerate(records):
+            if field.endswith(b" "):
+                told.append(problem(2 * index + 1, "warning",
+                                    f"Cartridge.Image {quoted(text(field))} {ENDS_IN_SPACE}", 1))
+            if image:
+                told.append(problem(2 * index + 2, "warning", 'Cartridge.Type "2K" is for 2 '
+                                    "KiB images; the image is 4 KiB and its code reads 4K", 1))
+        cases.append(Case(
+            f"the folder holds a record's image, on {system}: --check", ["--check"],
+            report(len(records), *told), **folder))
+        # The images no record names get one; the line on standard error counts
+        # the records whose image is not here.
+        named = {image for _, image in records if image}
+        cases.append(Case(
+            f"the folder holds a record's image, on {system}: --scan", ["--scan"],
+            b"".join(scan_record(text(name), 4096, ": type 4K", "4K")
+                     for name in sorted(images, key=lambda name: by_check_order_key(text(name)))
+                     if name not in named and name.lower().endswith((b".bin", b".a26"))),
+            stderr=b"romforge: the images of %d records of ROMFORGE.CFG are not in the folder"
+                   b"\n" % away, native_eol=True, **folder))
+        # A ROM without a record, named as its record would name it: its default
+        # image is the one looked for, the name as typed where it is a .a26.
+        for (field, image), (base, _) in zip(records, bases):
+            typed = text(field).strip() if field.lower().strip().endswith(b".a26") else base
+            told = b"" if image is None else (
+                b"romforge: the image %s is 4096 bytes: type 4K; the property file has the "
+                b"default type 2K\n" % quoted(text(image)).encode("latin-1"))
+            cases.append(Case(
+                f"the folder holds a record's image, on {system}: romforge "
+                f"{on_disk(typed.encode('latin-1'))!r}", [on_disk(typed.encode("latin-1"))],
+                WARN + created(base + ".VCS") + b"\n",
+                files=dict(files, **{"ROMFORGE.CFG": b""}), dirs=dirs, links=links,
+                writes={on_disk(base.encode("latin-1") + b".VCS"):
+                        defaults(base) if typed == base else vcs(name=typed, image=typed)},
+                stderr=(no_record(base + ".bin") if typed == base else
+                        b'romforge: no record of ROMFORGE.CFG has the image "%s" or "%s.bin"\n'
+                        % (typed.encode("latin-1"), base.encode("latin-1"))) + told,
+                system=system))
+    return cases
+
+
 # --- Stella's list: romforge --scan=FILE and --import=FILE ---------------------
 
 def stella_text(*records, eol="\n"):
@@ -2093,6 +2193,7 @@ CASES = [
     *scan_cases(),
     *stella_cases(),
     *image_type_cases(),
+    *images_here_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

@@ -63,13 +63,15 @@ COMMAND = (["wine", BINARY] if WINE else
            [BINARY])
 
 
-def lay(case_files, dirs=()):
+def lay(case_files, dirs=(), links=None):
     scratch = tempfile.mkdtemp(prefix="romforge-e2e-")
     for name in dirs:
         os.mkdir(os.path.join(scratch, name))
     for name, data in case_files.items():
         with open(os.path.join(scratch, name), "wb") as f:
             f.write(data)
+    for name, target in (links or {}).items():
+        os.symlink(target, os.path.join(scratch, name))
     return scratch
 
 
@@ -98,7 +100,7 @@ def check(what, got, want):
 
 
 def run_case(case):
-    scratch = lay(case.files, case.dirs)
+    scratch = lay(case.files, case.dirs, case.links)
     try:
         run = subprocess.run([*COMMAND, *case.args], cwd=scratch, input=case.stdin,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -113,6 +115,7 @@ def run_case(case):
         check("standard error", run.stderr, stderr)
         want = dict(case.files, **case.writes)
         want.update({name: ("dir",) for name in case.dirs})
+        want.update({name: ("link", target) for name, target in case.links.items()})
         check("files", listing(scratch), want)
     finally:
         remove(scratch)
