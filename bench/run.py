@@ -23,6 +23,8 @@ the published one: pass --output to write there).
   import of that table from standard input     vs  wc -l of it, on one processor
   check and scan of 20,000 pairs of names that vs  ten times the same over a tenth of it
   differ only in case
+  import of one Stella record of 160,000 keys  vs  ten imports of one of 16,000 keys,
+                                                   both on one processor
 
 Each time is the median of several runs; the contenders take turns, so a noisy
 moment of the machine hits both alike.
@@ -431,6 +433,25 @@ def main():
                                      (lambda: None, [*one, romforge, mode], tenth, None)])
             rows.append((f"{mode} over {sizes[0]:,} case pairs (ten times a tenth of it)",
                          a, b * sizes[0] / max(sizes[0] // 10, 1), 2.0))
+        # One record of many keys: finding each among those before it must not
+        # take longer as they grow, so ten times the keys take no more than
+        # twice ten times the time.
+        keys = sizes[2] * 8 // 10
+        many = []
+        for count in (keys, keys // 10):
+            path = os.path.join(work, f"keys-{count}.pro")
+            with open(path, "w") as f:
+                f.write('"Cart.MD5" "0123456789abcdef0123456789abcdef"\n"Cart.Name" "Many Keys"\n')
+                f.write("".join(f'"Key.{index}" "v{index}"\n' for index in range(count)))
+                f.write('""\n')
+            many.append(path)
+        ten = ["/bin/sh", "-c", 'for i in 1 2 3 4 5 6 7 8 9 10; do "$0" "$1" || exit 1; done',
+               romforge, "--import=" + many[1]]
+        a, b = compare(runs[1], [(lambda: None, [*one, romforge, "--import=" + many[0]],
+                                  work, None),
+                                 (lambda: None, [*one, *ten], work, None)])
+        rows.append((f"import of one Stella record of {keys:,} keys (ten of {keys // 10:,})",
+                     a, b, 2.0))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,6 +1,6 @@
 // The cartridge database ROMFORGE.CFG: the properties record's defaults, the
-// walk of the records, and the search for one ROM's record. A problem found here is
-// given back as a value: nothing here prints or ends the run.
+// walk of the records, and the search for one ROM's record. A problem found
+// here is given back as a value: nothing here prints or ends the run.
 #ifndef ROMFORGE_CARTDB_H_
 #define ROMFORGE_CARTDB_H_
 
@@ -13,7 +13,7 @@
 #include "dostext.h"
 #include "fields.h"
 #include "names.h"
-#include "report.h"
+#include "problem.h"
 
 constexpr const char* Database_Name = "ROMFORGE.CFG";
 

@@ -39,6 +39,11 @@ void Judge_Placed(const Placement& Placed, Written_Files& Written, Images_Here& 
   if (Placed.Role == Placement::First_Line && !Judged.empty() &&
       !Images.In_Folder.Empty()) {
     Images.At_Hand = Images.In_Folder.Find(Judged);
+    const std::string* Other =
+        Images.At_Hand == nullptr ? Images.In_Folder.Find_Other(Judged) : nullptr;
+    if (Other != nullptr) {
+      Judge_Other_Image(Placed.Line, Judged, *Other, Report);
+    }
   } else if (Placed.Role == Placement::Second_Line && Image != nullptr) {
     Judge_Type_Of_Image(Placed.Line, Judged, *Image, Images.Reader, Report);
   }

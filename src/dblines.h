@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fields.h"
-#include "report.h"
+#include "problem.h"
 
 constexpr size_t Second_Line_Fields = Field_Count - First_Line_Fields;
 

@@ -60,8 +60,7 @@ int End_On_Problem(std::FILE* To, const char* Name, const Record_Problem& Proble
                               std::to_string(Fields[Problem.Field].Size - 1) +
                               " characters!");
     case Path_In_Image:
-      return End_With(To,
-                      "\nYou must not specify any kind of path with the filename.\n");
+      return End_With(To, Path_Refused);
     case No_Second_Line:
       return End_With(To, "Error: End of ROMFORGE.CFG file reached prematurely!");
     case Nul_Byte_Met:
@@ -127,7 +126,7 @@ namespace {
 
 // The memory held back, and the handler that gives it back and fails the
 // allocation at hand: with it free, the failure can be thrown and told.
-constexpr size_t Held_Size = 16 * 1024;
+constexpr size_t Held_Size = size_t{16} * 1024;
 void* Held_Memory = nullptr;
 
 void Give_Back_Held_Memory() {

@@ -17,6 +17,11 @@
 // On standard error a message stands on a line of its own.
 [[nodiscard]] int End_With(std::FILE* To, std::string_view Message);
 
+// What ends a run that is given a ROM's name with a path, or meets an image
+// field with one.
+constexpr std::string_view Path_Refused =
+    "\nYou must not specify any kind of path with the filename.\n";
+
 // Ends the run where the database Name is not there.
 [[nodiscard]] int End_On_Missing_Database(std::FILE* To, const char* Name);
 

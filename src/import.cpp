@@ -43,7 +43,7 @@ int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) 
     }
     if (Got == Stella_Reader::Problem) {
       Add_Report_Line(Said, File, Problem.Line, 0, "error",
-                      Stella_Problem_Words(Problem.What));
+                      Stella_Problem_Words(Problem));
       Clean = false;
       continue;
     }

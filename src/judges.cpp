@@ -156,9 +156,24 @@ bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
   }
   unsigned long First_Line = Written.First_Writer(Base, Number);
   if (First_Line != Number) {
-    std::string Property_File = Property_File_Name(Base);
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
-                   First_Line, Same_File_Words, Quoted{Property_File});
+                   First_Line, Same_File_Words, Quoted{Property_File_Name(Base)});
+  }
+  // What Windows makes of the name, wherever the database is checked: it
+  // travels. Most records are told by their base name alone, without a name
+  // made: only a short base name gives a short property file, and the part
+  // before the first dot, which makes a device's name, is the same in both.
+  if (May_Be_Short_Name(Base)) {
+    const std::string Property_File = Property_File_Name(Base);
+    const std::string Long_Name = Long_Name_Behind(Property_File);
+    if (!Long_Name.empty()) {
+      Report.Warning(Short_Name_File, Number, Column, "the property file ",
+                     Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name});
+    }
+  }
+  if (Is_Device_Name(Base)) {
+    Report.Warning(Device_Name, Number, Column, "the property file ",
+                   Quoted{Property_File_Name(Base)}, Device_Words);
   }
   return true;
 }
@@ -256,6 +271,12 @@ std::string_view Judge_Placed_Line(const Placement& Placed, Written_Files& Writt
   return {};
 }
 
+void Judge_Other_Image(const Line_At_Hand& Line, std::string_view Image,
+                       std::string_view Other, Check_Report& Report) {
+  Report.Warning(Other_Extension, Line.Number, Line.Column(Image), "Cartridge.Image ",
+                 Quoted{Image}, " is not in the folder, which holds ", Quoted{Other});
+}
+
 void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
                          const std::string& Image, Image_Reader& Reader,
                          Check_Report& Report) {
@@ -266,6 +287,9 @@ void Judge_Type_Of_Image(const Line_At_Hand& Line, std::string_view Type,
   const size_t Type_Size = Size_Of_Type(Read_Type);
   if (Type_Size == 0) {
     return;
+  }
+  if (Names_A_Device_Here(Image)) {
+    return;  // a device is never opened
   }
   const Image_Reader::Result Read = Reader.Read(Image.c_str());
   if (Read != Image_Reader::Whole && Read != Image_Reader::Too_Large) {

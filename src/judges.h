@@ -87,6 +87,11 @@ std::string_view Judge_Second_Line(const Line_At_Hand& Line, const Taken_Fields&
 std::string_view Judge_Placed_Line(const Placement& Placed, Written_Files& Written,
                                    Check_Report& Report);
 
+// The image Image of a record, not in the folder, where the folder holds Other
+// of the other extension in its place.
+void Judge_Other_Image(const Line_At_Hand& Line, std::string_view Image,
+                       std::string_view Other, Check_Report& Report);
+
 // The type Type of a record whose image is the file Image of the current
 // folder: a type the property file lists for images of another size, or a type
 // that the image's code reads otherwise (a note only, as the code may mislead).

@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include "report.h"
 #include "romimage.h"
 
 std::string_view Base_Name(std::string_view filename) {
@@ -85,7 +86,82 @@ std::string Unfit_For_A_Record(std::string_view Name) {
     return "has a base name that ends in a space, which romforge --check warns about "
            "in a cartridge name";
   }
+  // The part before the first dot, which makes a device's name, is the same in
+  // the base name and in its property file's.
+  if (Is_Device_Name(Base)) {
+    return "would write the property file " + Quoted_Text(Property_File_Name(Base)) +
+           ", a name Windows keeps for a device";
+  }
   return "";
+}
+
+namespace {
+
+// Whether Tail, what follows COM or LPT, is a digit that makes a port of it:
+// 0 to 9, or a superscript 1, 2 or 3 in the code page 1252 or in UTF-8.
+bool Is_Port_Digit(std::string_view Tail) {
+  if (Tail.size() == 2 && Tail[0] == '\xC2') {
+    Tail.remove_prefix(1);  // UTF-8's lead byte of U+00B9, U+00B2 and U+00B3
+  }
+  return Tail.size() == 1 && ((Tail[0] >= '0' && Tail[0] <= '9') || Tail[0] == '\xB9' ||
+                              Tail[0] == '\xB2' || Tail[0] == '\xB3');
+}
+
+}  // namespace
+
+bool Is_Device_Name_Of_Letter(std::string_view Name) {
+  // Windows looks at the part before the first dot, less the spaces at its end.
+  std::string_view Base = Name.substr(0, Name.find('.'));
+  Base = Base.substr(0, Base.find_last_not_of(' ') + 1);
+  if (Base.size() < 3 || Base.size() > 7) {
+    return false;  // most names, told at once
+  }
+  for (std::string_view Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (Equal_Ignoring_Case(Base, Device)) {
+      return true;
+    }
+  }
+  return Base.size() >= 4 &&
+         (Equal_Ignoring_Case(Base.substr(0, 3), "COM") ||
+          Equal_Ignoring_Case(Base.substr(0, 3), "LPT")) &&
+         Is_Port_Digit(Base.substr(3));
+}
+
+bool May_Be_Short_Name(std::string_view Name) {
+  if (Name.size() > 12 || Name.find('~') == std::string_view::npos) {
+    return false;  // most names, told at once
+  }
+  const size_t Dot = Name.find('.');
+  const std::string_view Base = Name.substr(0, Dot);
+  const std::string_view Extension =
+      Dot == std::string_view::npos ? std::string_view() : Name.substr(Dot + 1);
+  return !Base.empty() && Base.size() <= 8 && Extension.size() <= 3 &&
+         Extension.find('.') == std::string_view::npos &&
+         Name.find(' ') == std::string_view::npos;
+}
+
+std::string Long_Name_Behind(std::string_view Name) {
+  if (!May_Be_Short_Name(Name)) {
+    return {};
+  }
+  std::string Long = Long_Name_Of(std::string(Name).c_str());
+  if (Long.empty() || File_Name_Key(Long) == File_Name_Key(Name)) {
+    return {};
+  }
+  return Long;
+}
+
+std::string Other_Image_Name(std::string_view Image_Field) {
+  const std::string_view Image = Without_Trailing_Spaces(Image_Field);
+  const std::string_view Base = Base_Name(Image);
+  const std::string_view Of_Image = Image.substr(Base.size());
+  if (Equal_Ignoring_Case(Of_Image, ".bin")) {
+    return std::string(Base) + ".a26";
+  }
+  if (Equal_Ignoring_Case(Of_Image, ".a26")) {
+    return std::string(Base) + ".bin";
+  }
+  return {};
 }
 
 std::string Property_File_Name(std::string_view Base) {
@@ -97,11 +173,16 @@ std::string Pro_File_Name(std::string_view Image) {
 }
 
 Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
+  By_Key.reserve(Entries.size());  // the table is never built anew as it fills
   for (const Folder_Entry& Entry : Entries) {
     if (!Entry.Regular || !Entry.Spelled) {
       continue;  // no record's image field names it
     }
     std::string Key = File_Name_Key(Entry.Name);
+    const std::string_view Ending =
+        std::string_view(Key).substr(Key.size() < 4 ? 0 : Key.size() - 4);
+    Holds_Bin = Holds_Bin || Ending == ".BIN";
+    Holds_A26 = Holds_A26 || Ending == ".A26";
     Lengths.set(Key.size() < Long_Name ? Key.size() : Long_Name);
     Last_Bytes.set(static_cast<unsigned char>(Key.back()));
     auto [Place, Added] = By_Key.try_emplace(std::move(Key), Entry.Name);
@@ -123,4 +204,21 @@ const std::string* Folder_Images::Find_Named(std::string_view Name) const {
     }
   }
   return &Found->second;
+}
+
+const std::string* Folder_Images::Find_Long(std::string_view Name) const {
+  const std::string Long = Long_Name_Behind(Name);
+  return Long.empty() ? nullptr : Find_Named(Long);
+}
+
+const std::string* Folder_Images::Find_Other(std::string_view Image_Field) const {
+  // The other name is as long as the image's and ends in N or 6: most folders
+  // tell at once that they hold none, before it is made.
+  const std::string_view Image = Without_Trailing_Spaces(Image_Field);
+  const bool Bin = !Image.empty() && Upper_Case(Image.back()) == 'N';
+  if (!(Bin ? Holds_A26 : Holds_Bin) || !Might_Hold(Image, Bin ? '6' : 'N')) {
+    return nullptr;
+  }
+  const std::string Other = Other_Image_Name(Image);
+  return Other.empty() ? nullptr : Find(Other);
 }

@@ -1,13 +1,16 @@
 // The rules of a name, for every mode alike: a ROM file name's base name and
 // extension, what an image's name is, a path in a name, the key the lookup
 // looks for, what a record's image field cannot hold, the names of the files
-// written beside an image, and whether the current folder holds a record's
-// image. Nothing here prints or ends the run.
+// written beside an image, the names Windows keeps for devices and makes short,
+// and whether the current folder holds a record's image. Nothing here prints or
+// ends the run.
 #ifndef ROMFORGE_NAMES_H_
 #define ROMFORGE_NAMES_H_
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,6 +115,45 @@ inline bool Lookup_Reaches(std::string_view Image) {
 // character it is refused for; empty when it can.
 std::string Unfit_For_A_Record(std::string_view Name);
 
+// Is_Device_Name, for a name whose first letter a device's name may have.
+bool Is_Device_Name_Of_Letter(std::string_view Name);
+
+// Whether Windows keeps the file name Name for a device in every folder: CON,
+// PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9, and COM and
+// LPT with the superscript digits 1, 2 and 3 (in the code page 1252 or in
+// UTF-8), in any case, with any extension, spaces at the end of the part
+// before the first dot dropped ("nul .x", "Con.txt"). A plain rule, the same
+// on every system: a database travels to Windows.
+inline bool Is_Device_Name(std::string_view Name) {
+  // Most names are told by their first letter: every device's is one of these.
+  const char First = Name.empty() ? '\0' : Upper_Case(Name[0]);
+  return (First == 'C' || First == 'P' || First == 'A' || First == 'N' ||
+          First == 'L') &&
+         Is_Device_Name_Of_Letter(Name);
+}
+
+// Whether the system at hand takes the file name Name for a device, which is
+// never opened.
+inline bool Names_A_Device_Here(std::string_view Name) {
+  return Keeps_Device_Names() && Is_Device_Name(Name);
+}
+
+// Whether Name has the form of a short name that Windows makes for a long one
+// (8.3: up to eight characters, a dot and up to three more, with a ~ among
+// them, as LONG~TNA.VCS).
+bool May_Be_Short_Name(std::string_view Name);
+
+// The name of the entry of the current folder that Name opens only as Windows'
+// short name of it ("Long name game.VCS" for LONG~TNA.VCS); empty where Name is
+// that entry's own name but for the case of its letters, opens nothing, or
+// where the system makes no short names.
+std::string Long_Name_Behind(std::string_view Name);
+
+// The image a collector's folder may hold in place of the record's image
+// Image_Field: the same base name with the other of .bin and .a26 (GAME.a26
+// for "GAME.bin "); empty where the field names neither.
+std::string Other_Image_Name(std::string_view Image_Field);
+
 // The files romforge writes beside an image: one function names each kind.
 
 // The property file of the ROM of base name Base: NAME.VCS.
@@ -128,7 +170,8 @@ std::string Pro_File_Name(std::string_view Image);
 // names the regular file (or link to one) whose name has its key as the file
 // system compares names (File_Name_Key). A name that Windows keeps for a device
 // is held too: nothing is read from it, and the property file it would give is
-// told as one that cannot be written.
+// told as one that cannot be written. On Windows a short name is the file it
+// names.
 class Folder_Images {
  public:
   explicit Folder_Images(const std::vector<Folder_Entry>& Entries);
@@ -139,26 +182,50 @@ class Folder_Images {
   // there is one; nullptr where the folder holds none.
   const std::string* Find(std::string_view Image_Field) const {
     const std::string_view Name = Without_Trailing_Spaces(Image_Field);
-    return !Name.empty() && Might_Hold(Name) ? Find_Named(Name) : nullptr;
+    const std::string* Found =
+        !Name.empty() && Might_Hold(Name, Name.back()) ? Find_Named(Name) : nullptr;
+    return Found != nullptr || !May_Be_Short_Name(Name) ? Found : Find_Long(Name);
   }
+  // For a record whose image Image_Field the folder does not hold, the name of
+  // the file it holds in its place: the image of the same base name with the
+  // other of .bin and .a26 (Other_Image_Name); nullptr where it holds none.
+  const std::string* Find_Other(std::string_view Image_Field) const;
   bool Empty() const { return By_Key.empty(); }
 
  private:
-  // Whether a name of the folder may have Name's key. The key of a name of
-  // ASCII bytes is the name with its letters a to z in upper case: most such
-  // names that are not here are told by their last byte or their length,
-  // without a key made.
-  bool Might_Hold(std::string_view Name) const {
-    unsigned char Bytes = 0;
-    for (char Letter : Name) {
-      Bytes |= static_cast<unsigned char>(Letter);
-    }
-    return Bytes >= 0x80 ||
-           (Last_Bytes.test(static_cast<unsigned char>(Upper_Case(Name.back()))) &&
+  // Whether a name of the folder may have Name's key, Last being Name's last
+  // byte (or that of a name as long, which differs from it only in last bytes
+  // below 0x80). The key of a name of ASCII bytes is the name with its letters
+  // a to z in upper case: most such names that are not here are told by their
+  // last byte or their length, without a key made.
+  bool Might_Hold(std::string_view Name, char Last) const {
+    return !Is_Ascii(Name) ||
+           (Last_Bytes.test(static_cast<unsigned char>(Upper_Case(Last))) &&
             Lengths.test(Name.size() < Long_Name ? Name.size() : Long_Name));
+  }
+  // Whether Name holds ASCII bytes only, read eight at a time: the last eight
+  // again where they overlap the ones before.
+  static bool Is_Ascii(std::string_view Name) {
+    uint64_t Bytes = 0;
+    uint64_t Word = 0;
+    if (Name.size() < sizeof Word) {
+      for (char Letter : Name) {
+        Bytes |= static_cast<unsigned char>(Letter);
+      }
+    } else {
+      for (size_t At = 0; At < Name.size(); At += sizeof Word) {
+        const size_t From =
+            At + sizeof Word <= Name.size() ? At : Name.size() - sizeof Word;
+        std::memcpy(&Word, Name.data() + From, sizeof Word);
+        Bytes |= Word;
+      }
+    }
+    return (Bytes & 0x8080808080808080) == 0;
   }
   // The file that Name names, Name less the spaces at its end.
   const std::string* Find_Named(std::string_view Name) const;
+  // The file of which Name is only the short name.
+  const std::string* Find_Long(std::string_view Name) const;
 
   // Where a check of a large database looks for each record's image in a
   // folder that holds none of them: the lengths of the keys (the last for
@@ -166,6 +233,10 @@ class Folder_Images {
   static constexpr size_t Long_Name = 255;
   std::bitset<Long_Name + 1> Lengths;
   std::bitset<256> Last_Bytes;
+  // Whether any name ends in .bin, and in .a26: most folders of images hold
+  // one kind only.
+  bool Holds_Bin = false;
+  bool Holds_A26 = false;
   // The first name of each key, and the names whose key an earlier name has,
   // on a system that tells case apart.
   std::unordered_map<std::string, std::string> By_Key;

@@ -1,6 +1,7 @@
 // Windows names and folders: the names of the ANSI code page that open files,
-// the case folding by which the system compares them, the names of devices,
-// the listing of the current folder, and which file standard output is.
+// the case folding by which the system compares them, the long name a short
+// one opens, the listing of the current folder, and which file standard output
+// is.
 #include <windows.h>
 
 #include <cstring>
@@ -14,27 +15,69 @@
 #include "platform.h"
 #include "utf8.h"
 
-bool Is_Device_Name(const char* Name) {
-  char Base[8];
-  size_t Length = 0;
-  for (; Name[Length] != '\0' && Name[Length] != '.'; ++Length) {
-    if (Length == sizeof Base - 1) {
-      return false;
-    }
-    Base[Length] = Upper_Case(Name[Length]);
+bool Keeps_Device_Names() {
+  return true;
+}
+
+namespace {
+
+// Name, in the ANSI code page by which the file calls take names, as the wide
+// characters of the system's own calls; empty where it is no name of the code
+// page.
+std::wstring Wide_Name(std::string_view Name) {
+  const int Size = static_cast<int>(Name.size());
+  const int Length = Size == 0 ? 0
+                               : MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
+                                                     Name.data(), Size, nullptr, 0);
+  if (Length <= 0) {
+    return {};
   }
-  while (Length > 0 && Base[Length - 1] == ' ') {  // Windows drops these
-    --Length;
+  std::wstring Wide(static_cast<size_t>(Length), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Name.data(), Size, Wide.data(),
+                      Length);
+  return Wide;
+}
+
+// Wide, a name as the system gives it, in the ANSI code page that opens it;
+// where no name of the code page opens it, false, and Name in UTF-8 for
+// messages only.
+bool Code_Page_Name(const wchar_t* Wide, std::string& Name) {
+  // Where the code page is UTF-8, every name can be spelled.
+  const bool Utf8 = GetACP() == CP_UTF8;
+  BOOL Lost = FALSE;
+  const UINT Flags = Utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  int Length = WideCharToMultiByte(CP_ACP, Flags, Wide, -1, nullptr, 0, nullptr,
+                                   Utf8 ? nullptr : &Lost);
+  if (Length > 0 && !Lost) {
+    Name.resize(static_cast<size_t>(Length));
+    WideCharToMultiByte(CP_ACP, Flags, Wide, -1, &Name[0], Length, nullptr, nullptr);
+    Name.resize(static_cast<size_t>(Length - 1));
+    return true;
   }
-  Base[Length] = '\0';
-  for (const char* Device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (std::strcmp(Base, Device) == 0) {
-      return true;
-    }
+  Name = Utf8_Of_Utf16(std::u16string(Wide, Wide + std::wcslen(Wide)));
+  return false;
+}
+
+}  // namespace
+
+std::string Long_Name_Of(const char* Name) {
+  const std::wstring Wide = Wide_Name(Name);
+  if (Wide.empty()) {
+    return {};
   }
-  return Length == 4 &&
-         (std::strncmp(Base, "COM", 3) == 0 || std::strncmp(Base, "LPT", 3) == 0) &&
-         Base[3] >= '1' && Base[3] <= '9';
+  std::wstring Long(MAX_PATH, L'\0');
+  DWORD Length = GetLongPathNameW(Wide.c_str(), Long.data(), MAX_PATH);
+  if (Length >= MAX_PATH) {  // the room it needs, its end included
+    Long.resize(Length);
+    Length = GetLongPathNameW(Wide.c_str(), Long.data(), Length);
+  }
+  if (Length == 0 || Length >= Long.size()) {
+    return {};  // no such entry, or one that changed in between
+  }
+  Long.resize(Length);
+  std::string Spelled;
+  Code_Page_Name(Long.c_str(), Spelled);
+  return Spelled;
 }
 
 std::string_view Path_Characters() {
@@ -44,16 +87,11 @@ std::string_view Path_Characters() {
 std::string File_Name_Key(std::string_view Name) {
   // The file calls take names in the ANSI code page: that is how the system
   // reads them, so it is how they are compared.
-  const int Size = static_cast<int>(Name.size());
-  const int Length = Size == 0 ? 0
-                               : MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS,
-                                                     Name.data(), Size, nullptr, 0);
-  if (Length <= 0) {  // empty, or no name of the code page
+  const std::wstring Wide = Wide_Name(Name);
+  const int Length = static_cast<int>(Wide.size());
+  if (Length == 0) {  // empty, or no name of the code page
     return Upper_Cased(Name);
   }
-  std::wstring Wide(static_cast<size_t>(Length), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, Name.data(), Size, Wide.data(),
-                      Length);
   // The upper case by which Windows compares names when it ignores case (the
   // ordinal comparison's): the invariant mapping of each letter, never a
   // language's.
@@ -66,10 +104,6 @@ std::string File_Name_Key(std::string_view Name) {
 }
 
 Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes) {
-  // A device answers to its name in every folder: it is never opened.
-  if (Is_Device_Name(Name)) {
-    return Read_Result::Device;
-  }
   DWORD Attributes = GetFileAttributesA(Name);
   if (Attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD Error = GetLastError();
@@ -149,8 +183,7 @@ bool Standard_Output_Is(const char* Name, bool& Appending) {
   File_Identity Of_Output;
   File_Identity Of_Name;
   if (Output == INVALID_HANDLE_VALUE || Output == nullptr ||
-      GetFileType(Output) != FILE_TYPE_DISK || Is_Device_Name(Name) ||
-      !Identity_Of(Output, Of_Output)) {
+      GetFileType(Output) != FILE_TYPE_DISK || !Identity_Of(Output, Of_Output)) {
     return false;
   }
   // Opened for no access at all, only to learn which file it is.
@@ -192,30 +225,17 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
     return Error == ERROR_FILE_NOT_FOUND;
   }
   // Files are opened by their names in the ANSI code page, as everywhere in
-  // romforge; where that is UTF-8, every name can be spelled.
-  const bool Utf8 = GetACP() == CP_UTF8;
+  // romforge.
   do {
     if (std::wcscmp(Found.cFileName, L".") == 0 ||
         std::wcscmp(Found.cFileName, L"..") == 0) {
       continue;
     }
     Folder_Entry Entry;
-    Entry.Regular = (Found.dwFileAttributes &
-                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-    BOOL Lost = FALSE;
-    const UINT Flags = Utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    int Length = WideCharToMultiByte(CP_ACP, Flags, Found.cFileName, -1, nullptr, 0,
-                                     nullptr, Utf8 ? nullptr : &Lost);
-    if (Length > 0 && !Lost) {
-      Entry.Name.resize(static_cast<size_t>(Length));
-      WideCharToMultiByte(CP_ACP, Flags, Found.cFileName, -1, &Entry.Name[0], Length,
-                          nullptr, nullptr);
-      Entry.Name.resize(static_cast<size_t>(Length - 1));
-    } else {  // no byte name opens it: UTF-8 for the messages
-      Entry.Spelled = false;
-      const wchar_t* Wide = Found.cFileName;
-      Entry.Name = Utf8_Of_Utf16(std::u16string(Wide, Wide + std::wcslen(Wide)));
-    }
+    Entry.Folder = (Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    Entry.Regular =
+        !Entry.Folder && (Found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    Entry.Spelled = Code_Page_Name(Found.cFileName, Entry.Name);
     Entries.push_back(std::move(Entry));
   } while (FindNextFileW(Search, &Found));
   bool Listed = GetLastError() == ERROR_NO_MORE_FILES;

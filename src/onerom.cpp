@@ -27,7 +27,8 @@ void Tell_Image_Type(std::string_view Image_Field) {
   Folder_Images In_Folder(Entries);
   const std::string* Name = In_Folder.Find(Image_Field);
   Image_Reader Reader;
-  if (Name == nullptr || Reader.Read(Name->c_str()) != Image_Reader::Whole) {
+  if (Name == nullptr || Names_A_Device_Here(*Name) ||
+      Reader.Read(Name->c_str()) != Image_Reader::Whole) {
     return;
   }
   const Type_Guess Guess = Guess_Type(Reader.Bytes());
@@ -56,8 +57,7 @@ int Make_One(const char* Typed) {
   ConfigDataStruct ConfigData;
   std::string BinFilename = Typed;
   if (!Format_Filename(BinFilename)) {
-    return End_With(stdout,
-                    "\nYou must not specify any kind of path with the filename.\n");
+    return End_With(stdout, Path_Refused);
   }
   // An .a26 image is found, and defaulted, by the name as typed.
   const std::string_view Typed_Image = Has_Extension(Typed, ".a26")

@@ -36,10 +36,18 @@ bool Standard_Input_Is_Terminal();
 
 // Names and folders (names_*.cpp).
 
-// Whether Windows takes Name for a device (NUL, CON, COM1 ...) whatever its
-// extension and in any folder: writing "to" it, or reading it, would reach the
-// device, not a file. Never on POSIX systems.
-bool Is_Device_Name(const char* Name);
+// Whether this system keeps some names for devices in every folder, as Windows
+// keeps NUL, CON, COM1 ...: writing "to" one, or reading it, would reach the
+// device, not a file. Which names they are is a rule of names (names.h); the
+// calls below are never given one. Never on POSIX systems.
+bool Keeps_Device_Names();
+
+// The name of the existing entry of the current folder that Name opens, as the
+// system lists it: on Windows the long name where Name is a short (8.3) one,
+// as LONG~TNA.VCS opens "Long name game.VCS". Empty where Name opens nothing;
+// always empty on POSIX systems, where a name opens only the entry of that very
+// name, so that nothing need be asked.
+std::string Long_Name_Of(const char* Name);
 
 // Whether Name is a directory.
 bool Is_Directory(const char* Name);
@@ -51,6 +59,7 @@ struct Folder_Entry {
   std::string Name;
   bool Regular = true;  // a regular file, or a link to one
   bool Spelled = true;
+  bool Folder = false;  // a folder, or a link to one
 };
 
 // Lists the entries of the current folder but . and .., in no particular
@@ -83,8 +92,8 @@ enum class Read_Result { Read, Missing, Directory, Device, Not_Regular, Unreadab
 
 // Reads the file Name whole into Bytes, Most bytes at most and one more to tell a
 // larger file. Only a regular file is ever opened for reading: a folder, a
-// device (on Windows any name it keeps for one), a FIFO, a socket or a link to
-// one is told, never opened, so nothing waits for a writer or a device.
+// device, a FIFO, a socket or a link to one is told, never read, so nothing
+// waits for a writer or a device.
 // Directory is a folder's own entry; on POSIX systems a link to a folder is
 // Not_Regular, as Replace_File replaces that link (Windows keeps a link to a
 // folder as a folder, and refuses to replace it).

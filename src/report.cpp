@@ -7,7 +7,7 @@
 #include "utf8.h"
 
 namespace {
-constexpr size_t Report_Room = 64 * 1024;
+constexpr size_t Report_Room = size_t{64} * 1024;
 }  // namespace
 
 void Report_Text::Add_Past_Room(std::string_view Text) {
@@ -338,6 +338,16 @@ void Tell_Same_File(std::string_view Name, unsigned long Line, unsigned long Fir
   Report_Text Report(stderr);
   Add_Report_Line(Report, Name, Line, 0, "error", "the record at line ", First_Line,
                   Same_File_Words, Quoted{Property_File}, ": it is not written over");
+  Report.Write_Out();
+}
+
+void Tell_Short_Name(std::string_view Name, unsigned long Line,
+                     std::string_view Property_File, std::string_view Long_Name) {
+  std::fflush(stdout);
+  Report_Text Report(stderr);
+  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
+                  Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name},
+                  ": it is not written over");
   Report.Write_Out();
 }
 

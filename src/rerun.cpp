@@ -66,7 +66,7 @@ Done_With_File Rerun_One(const std::string& Name, File_Kind& Kind,
                          Write_Notes& Notes) {
   const char* File = Name.c_str();
   Done_With_File Done;
-  if (Is_Device_Name(File)) {
+  if (Names_A_Device_Here(Name)) {
     return {Outcome::Not_Written, "Windows keeps its name for a device", false};
   }
   auto Made_From = [&](std::optional<std::string_view> Old_Text) {
@@ -165,122 +165,146 @@ void Tell_Without_Image(unsigned long Without_Image, unsigned long Records,
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The rerun How of the files of Kind; Clean where what was read before, Stella's
 // list, had no problem.
 int Rerun_All(ConfigDataStruct& ConfigData, Rerun How, File_Kind& Kind, bool Clean,
               Cart_Database& romforge_cfg, std::string& File_Name) {
-  {
-    if (!Open_Database(romforge_cfg)) {
-      return End_On_Missing_Database(stdout, romforge_cfg.Name);
-    }
-    std::vector<Folder_Entry> Entries;
-    if (!Folder_Entries(Entries)) {
-      std::fputs("romforge: the current folder cannot be listed\n", stderr);
-      return 1;
-    }
-    const Folder_Images Images(Entries);
-    Entries = std::vector<Folder_Entry>();
-    Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
-    Written_Files Written;
-    const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
-    Written_Files Judged;
-    unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
-    unsigned long Records = 0;
-    unsigned long Without_Image = 0;
-    unsigned long Left_Out = 0;
-    unsigned long Passed_Over = 0;
-    Record_Problem Problem;
-    Record_Walk::Result Got;
-    std::string Old;
-    File_Text Made;
-    const bool Dry = How == Rerun::Dry_Run;
-    while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
-      File_Name.clear();
-      if (Got == Record_Walk::Problem) {
-        // What cannot be read on ends the run; a record's problem passes it over.
-        if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
-          return End_On_Problem(stdout, romforge_cfg.Name, Problem);
-        }
-        Tell_Passed_Over(Problem, Walk.Problem_Line(), Judged, *Told);
-        ++Passed_Over;
-        continue;
-      }
-      ++Records;
-      const std::string* Image = Images.Find(ConfigData.Cart_Image);
-      if (Image == nullptr) {
-        ++Without_Image;
-        continue;
-      }
-      const unsigned long Record_Line = Walk.Record_Line();
-      File_Name = Kind.Name_Of(ConfigData, *Image);
-      unsigned long First_Line = Written.First_Writer(File_Name, Record_Line);
-      if (First_Line != Record_Line) {
-        // Written over, one record's file would become another's in silence.
-        Tell_Same_File(romforge_cfg.Name, Record_Line, First_Line, File_Name);
-        ++Left_Out;
-        continue;
-      }
-      Write_Notes Notes;
-      Done_With_File Done =
-          Rerun_One(File_Name, Kind, ConfigData, *Image, How, Old, Made, Notes);
-      ++Count[static_cast<int>(Done.Done)];
-      static const char* const Done_Texts[2][static_cast<int>(Outcome::Count)] = {
-          {"was created", "was replaced", "", "", "could not be written"},
-          {"would be created", "would be replaced", "", "", "could not be written"}};
-      if (Done.Done == Outcome::Unchanged || Done.Done == Outcome::Kept) {
-        continue;  // only counted
-      }
-      const std::string Shown_Name = Shown_Text(File_Name);
-      std::printf("\n%.*s '%s' %s%s%s.\n", static_cast<int>(Kind.File.size()),
-                  Kind.File.data(), Shown_Name.c_str(),
-                  Done_Texts[Dry ? 1 : 0][static_cast<int>(Done.Done)],
-                  Done.Why.empty() ? "" : ": ", Done.Why.c_str());
-      if (Done.Compared) {
-        std::fputs(Made.Changes.c_str(), stdout);
-      }
-      if (Done.Done == Outcome::Not_Written) {
-        Tell_Not_Written(romforge_cfg.Name, Record_Line, File_Name, Done.Why);
-        Tell_Write_Notes(File_Name, Notes);
-      } else {
-        Kind.Tell_Written(Record_Line, File_Name);
-      }
-    }
-    unsigned long Created = Count[static_cast<int>(Outcome::Created)];
-    unsigned long Replaced = Count[static_cast<int>(Outcome::Replaced)];
-    unsigned long Unchanged = Count[static_cast<int>(Outcome::Unchanged)];
-    unsigned long Not_Written = Count[static_cast<int>(Outcome::Not_Written)];
-    const int Files = static_cast<int>(Kind.Files.size());
-    switch (How) {
-      case Rerun::New:
-        std::printf("\n%.*s: %lu created, %lu kept", Files, Kind.Files.data(), Created,
-                    Count[static_cast<int>(Outcome::Kept)]);
-        break;
-      case Rerun::Update:
-        std::printf("\n%.*s: %lu created, %lu replaced, %lu unchanged", Files,
-                    Kind.Files.data(), Created, Replaced, Unchanged);
-        break;
-      case Rerun::Dry_Run:
-        std::printf("\n%.*s: %lu to create, %lu to replace, %lu unchanged", Files,
-                    Kind.Files.data(), Created, Replaced, Unchanged);
-        break;
-    }
-    if (Not_Written > 0) {
-      std::printf(", %lu could not be written", Not_Written);
-    }
-    if (Left_Out > 0) {
-      std::printf(", %lu left out as an earlier record writes the same file", Left_Out);
-    }
-    if (Passed_Over > 0) {
-      std::printf(", %lu passed over for an error of the database", Passed_Over);
-    }
-    Tell_Without_Image(Without_Image, Records, Passed_Over);
-    std::printf(Dry ? "; nothing was written.\n" : ".\n");
-    return Not_Written + Left_Out + Passed_Over > 0 || !Clean ? 1 : 0;
+  if (!Open_Database(romforge_cfg)) {
+    return End_On_Missing_Database(stdout, romforge_cfg.Name);
   }
+  std::vector<Folder_Entry> Entries;
+  if (!Folder_Entries(Entries)) {
+    std::fputs("romforge: the current folder cannot be listed\n", stderr);
+    return 1;
+  }
+  const Folder_Images Images(Entries);
+  Entries = std::vector<Folder_Entry>();
+  Record_Walk Walk(romforge_cfg, Record_Walk::In_Step);
+  Written_Files Written;
+  const auto Told = std::make_unique<Check_Report>(romforge_cfg.Name, stderr, true);
+  Written_Files Judged;
+  unsigned long Count[static_cast<int>(Outcome::Count)] = {};  // of each outcome
+  unsigned long Records = 0;
+  unsigned long Without_Image = 0;
+  unsigned long Other_Extension = 0;  // of an image the folder holds as the other
+  unsigned long Left_Out = 0;
+  unsigned long Short_Names = 0;
+  unsigned long Passed_Over = 0;
+  Record_Problem Problem;
+  Record_Walk::Result Got;
+  std::string Old;
+  File_Text Made;
+  const bool Dry = How == Rerun::Dry_Run;
+  while ((Got = Walk.Next(ConfigData, Problem)) != Record_Walk::End) {
+    File_Name.clear();
+    if (Got == Record_Walk::Problem) {
+      // What cannot be read on ends the run; a record's problem passes it over.
+      if (Problem.Kind == Read_Error || Problem.Kind == Nul_Byte_Met) {
+        return End_On_Problem(stdout, romforge_cfg.Name, Problem);
+      }
+      Tell_Passed_Over(Problem, Walk.Problem_Line(), Judged, *Told);
+      ++Passed_Over;
+      continue;
+    }
+    ++Records;
+    const std::string* Image = Images.Find(ConfigData.Cart_Image);
+    if (Image == nullptr) {
+      // Its file would name an image the folder does not hold.
+      const std::string* Other = Images.Find_Other(ConfigData.Cart_Image);
+      if (Other != nullptr) {
+        std::printf("\n%s: the folder holds %s\n",
+                    Shown_Text(Without_Trailing_Spaces(ConfigData.Cart_Image)).c_str(),
+                    Shown_Text(*Other).c_str());
+      }
+      ++(Other != nullptr ? Other_Extension : Without_Image);
+      continue;
+    }
+    const unsigned long Record_Line = Walk.Record_Line();
+    File_Name = Kind.Name_Of(ConfigData, *Image);
+    // Windows would open another file by that name, whichever record writes it.
+    const std::string Long_Name = Long_Name_Behind(File_Name);
+    if (!Long_Name.empty()) {
+      Tell_Short_Name(romforge_cfg.Name, Record_Line, File_Name, Long_Name);
+      ++Short_Names;
+      continue;
+    }
+    unsigned long First_Line = Written.First_Writer(File_Name, Record_Line);
+    if (First_Line != Record_Line) {
+      // Written over, one record's file would become another's in silence.
+      Tell_Same_File(romforge_cfg.Name, Record_Line, First_Line, File_Name);
+      ++Left_Out;
+      continue;
+    }
+    Write_Notes Notes;
+    Done_With_File Done =
+        Rerun_One(File_Name, Kind, ConfigData, *Image, How, Old, Made, Notes);
+    ++Count[static_cast<int>(Done.Done)];
+    static const char* const Done_Texts[2][static_cast<int>(Outcome::Count)] = {
+        {"was created", "was replaced", "", "", "could not be written"},
+        {"would be created", "would be replaced", "", "", "could not be written"}};
+    if (Done.Done == Outcome::Unchanged || Done.Done == Outcome::Kept) {
+      continue;  // only counted
+    }
+    const std::string Shown_Name = Shown_Text(File_Name);
+    std::printf("\n%.*s '%s' %s%s%s.\n", static_cast<int>(Kind.File.size()),
+                Kind.File.data(), Shown_Name.c_str(),
+                Done_Texts[Dry ? 1 : 0][static_cast<int>(Done.Done)],
+                Done.Why.empty() ? "" : ": ", Done.Why.c_str());
+    if (Done.Compared) {
+      std::fputs(Made.Changes.c_str(), stdout);
+    }
+    if (Done.Done == Outcome::Not_Written) {
+      Tell_Not_Written(romforge_cfg.Name, Record_Line, File_Name, Done.Why);
+      Tell_Write_Notes(File_Name, Notes);
+    } else {
+      Kind.Tell_Written(Record_Line, File_Name);
+    }
+  }
+  unsigned long Created = Count[static_cast<int>(Outcome::Created)];
+  unsigned long Replaced = Count[static_cast<int>(Outcome::Replaced)];
+  unsigned long Unchanged = Count[static_cast<int>(Outcome::Unchanged)];
+  unsigned long Not_Written = Count[static_cast<int>(Outcome::Not_Written)];
+  const int Files = static_cast<int>(Kind.Files.size());
+  switch (How) {
+    case Rerun::New:
+      std::printf("\n%.*s: %lu created, %lu kept", Files, Kind.Files.data(), Created,
+                  Count[static_cast<int>(Outcome::Kept)]);
+      break;
+    case Rerun::Update:
+      std::printf("\n%.*s: %lu created, %lu replaced, %lu unchanged", Files,
+                  Kind.Files.data(), Created, Replaced, Unchanged);
+      break;
+    case Rerun::Dry_Run:
+      std::printf("\n%.*s: %lu to create, %lu to replace, %lu unchanged", Files,
+                  Kind.Files.data(), Created, Replaced, Unchanged);
+      break;
+  }
+  if (Not_Written > 0) {
+    std::printf(", %lu could not be written", Not_Written);
+  }
+  if (Left_Out > 0) {
+    std::printf(", %lu left out as an earlier record writes the same file", Left_Out);
+  }
+  if (Short_Names > 0) {
+    std::printf(Short_Names == 1 ? ", %lu left out as its property file is Windows' "
+                                   "short name of another"
+                                 : ", %lu left out as their property files are "
+                                   "Windows' short names of others",
+                Short_Names);
+  }
+  if (Passed_Over > 0) {
+    std::printf(", %lu passed over for an error of the database", Passed_Over);
+  }
+  if (Other_Extension > 0) {
+    std::printf(
+        Other_Extension == 1
+            ? ", %lu record names .bin or .a26 where the folder holds the other"
+            : ", %lu records name .bin or .a26 where the folder holds the other",
+        Other_Extension);
+  }
+  Tell_Without_Image(Without_Image, Records, Passed_Over);
+  std::printf(Dry ? "; nothing was written.\n" : ".\n");
+  return Not_Written + Left_Out + Short_Names + Passed_Over > 0 || !Clean ? 1 : 0;
 }
 
 // The rerun How of the .VCS files, or where List is given, of the .pro files,
@@ -304,7 +328,7 @@ int Rerun_Files(ConfigDataStruct& ConfigData, Rerun How, const char* List) {
     if (List[0] != '\0') {
       At.Set(List, "read", List);
       Read = Read_List(List, Lookup);
-      if (Not_Read(Read)) {
+      if (Is_Unread(Read)) {
         return End_On_Unread_List(List, Read);
       }
       At.Set(Database_Name, nullptr, Database_Name, &romforge_cfg.Line_Number);

@@ -14,9 +14,9 @@ enum class Rerun { New, Update, Dry_Run };
 // pairs the records, and ends with a summary; the other records are only
 // counted. A file created, replaced, or that would be, is told with the values
 // that change; a record that cannot be read, or whose property file an earlier
-// record of the run writes, or that cannot be written, is told on standard
-// error and passed over. Returns the exit status: 1 where anything was passed
-// over.
+// record of the run writes, is only Windows' short name of another file, or
+// cannot be written, is told on standard error and passed over. Returns the exit
+// status: 1 where anything was passed over.
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How);
 
 // The same with Stella's per-ROM file beside each image in place of the .VCS

@@ -89,15 +89,17 @@ std::string Pro_Files::Name_Of(const ConfigDataStruct&,
 void Pro_Files::Text_Of(const ConfigDataStruct& Record, const std::string& Image,
                         std::optional<std::string_view> Old, File_Text& Made) {
   Mapping = Pro_Mapping();
+  // A device answers to the name of its .pro file too: that is told first.
+  if (Names_A_Device_Here(Image)) {
+    Made.Not_Written = "its image names a device of the system, not a file";
+    return;
+  }
   switch (Reader.Read(Image.c_str())) {
     case Image_Reader::Whole:
       break;
     case Image_Reader::Too_Large:
       Made.Not_Written = "its image is larger than " + Size_Words(Largest_Image) +
                          ", so not a cartridge image";
-      return;
-    case Image_Reader::Device:
-      Made.Not_Written = "its image names a device of the system, not a file";
       return;
     case Image_Reader::Failed:
       Made.Not_Written = std::string("its image cannot be read (") +

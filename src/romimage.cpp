@@ -246,9 +246,6 @@ Unfit_Bytes Unfit_Bytes_In(std::string_view Text) {
 
 Image_Reader::Result Image_Reader::Read(const char* Name) {
   Size = 0;
-  if (Is_Device_Name(Name)) {
-    return Device;
-  }
   std::FILE* File = std::fopen(Name, "rb");
   if (File == nullptr && errno == ENOMEM) {
     throw std::bad_alloc();  // not the image's fault

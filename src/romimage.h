@@ -52,11 +52,12 @@ Unfit_Bytes Unfit_Bytes_In(std::string_view Text);
 // An image of the current folder, read whole.
 class Image_Reader {
  public:
-  enum Result { Whole, Too_Large, Device, Failed };
+  enum Result { Whole, Too_Large, Failed };
 
   // Reads the image Name whole, in one read. Too_Large where it holds more than
-  // Largest_Image bytes; Device where the system takes Name for a device, which
-  // is never opened; Failed, with the system's error, where it cannot be read.
+  // Largest_Image bytes; Failed, with the system's error, where it cannot be
+  // read. Name is none the system takes for a device (Names_A_Device_Here),
+  // which would be opened.
   Result Read(const char* Name);
   // After Read: the image's bytes.
   std::string_view Bytes() const { return std::string_view(Buffer.get(), Size); }

@@ -83,15 +83,17 @@ HANDLE Create_Exclusively(const char* Name) {
 Write_Result Write_New_File(const char* Name, std::string_view Data,
                             Write_Notes& Notes) {
   Notes = Write_Notes();  // nothing here is left for the run to tell
-  if (Is_Device_Name(Name)) {
-    return Write_Result::Open_Failed;
-  }
   Run_End_Held_Back Held;
   HANDLE File = Create_Exclusively(Name);
   if (File == INVALID_HANDLE_VALUE) {
     return GetFileAttributesA(Name) != INVALID_FILE_ATTRIBUTES
                ? Write_Result::Exists
                : Write_Result::Open_Failed;
+  }
+  // Nothing is written to a device, should a caller name one.
+  if (GetFileType(File) != FILE_TYPE_DISK) {
+    CloseHandle(File);
+    return Write_Result::Open_Failed;
   }
   return Fill_Created_File(File, Name, Data);
 }

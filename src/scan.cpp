@@ -42,7 +42,11 @@ struct Known_Records {
   // image of this run by its place after the last line.
   Written_Files Property_Files;
   unsigned long Last_Line = 0;
-  // The records of the database whose image is not in the folder.
+  // The files of the folder that stand in place of a record's image, of the
+  // other of .bin and .a26: the record's line and image.
+  std::unordered_map<std::string_view, std::pair<unsigned long, std::string>> In_Place;
+  // The records of the database whose image is not in the folder, nor one in
+  // its place.
   size_t Elsewhere = 0;
   bool Last_Line_Ended = true;
   bool End_Mark = false;
@@ -85,6 +89,9 @@ bool Read_Known_Records(Cart_Database& romforge_cfg, const Folder_Images& In_Fol
     Known.Property_Files.First_Writer(Base_Name(ConfigData.Cart_Image), Line);
     if (const std::string* Here = In_Folder.Find(ConfigData.Cart_Image)) {
       Known.Images_Of_Records.insert(*Here);
+    } else if (const std::string* Other = In_Folder.Find_Other(ConfigData.Cart_Image)) {
+      Known.In_Place.try_emplace(
+          *Other, Line, std::string(Without_Trailing_Spaces(ConfigData.Cart_Image)));
     } else {
       ++Known.Elsewhere;
     }
@@ -178,10 +185,10 @@ bool Recorded_From_Pro_File(Image& Rom, std::string_view Bytes, std::string_view
 }
 
 // Settles what the image Rom, of place Place among the images, gets: nothing
-// where it is a record's image or romforge NAME reaches a record of the
-// database for it, no record where this run's or the
-// database's records write its property file already, else its record, from
-// Stella's list where that has it, which is then known.
+// where it is a record's image or romforge NAME reaches a record for it, no
+// record where this run's or the database's records write its property file
+// already, else its record, from Stella's list where that has it, which is then
+// known.
 void Judge(Image& Rom, size_t Place, Judging& By) {
   const std::string_view Base = Base_Name(Rom.Name);
   const std::string Unfit = Rom.Spelled ? Unfit_For_A_Record(Rom.Name)
@@ -191,10 +198,32 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     return;
   }
   Known_Records& Known = By.Known;
-  if (Known.Images_Of_Records.count(Rom.Name) != 0 ||
-      Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
+  const bool Of_A_Record = Known.Images_Of_Records.count(Rom.Name) != 0;
+  const auto In_Place =
+      Of_A_Record ? Known.In_Place.end() : Known.In_Place.find(Rom.Name);
+  if (In_Place != Known.In_Place.end()) {
+    // A record of it would only stand beside the record that misnames it.
+    Rom.Text = About(Rom.Name) + "is the image of the record at line " +
+               std::to_string(In_Place->second.first) + ", which names " +
+               Quoted_Text(In_Place->second.second) + ": no record\n";
+    return;
+  }
+  if (Of_A_Record || Known.Image_Fields.count(Image_Field_Key(Lookup_Key(Base))) != 0) {
     Rom.Verdict = Image::Reached;
     return;
+  }
+  // Windows would open another file by the name of its property file; only a
+  // short base name gives a short one.
+  if (May_Be_Short_Name(Base)) {
+    const std::string Property_File = Property_File_Name(Base);
+    const std::string Long_Name = Long_Name_Behind(Property_File);
+    if (!Long_Name.empty()) {
+      Rom.Text = About(Rom.Name) + "would write the property file " +
+                 Quoted_Text(Property_File) + ", which" +
+                 std::string(Short_Name_Words) + Quoted_Text(Long_Name) +
+                 ": no record\n";
+      return;
+    }
   }
   unsigned long Writer = Known.Property_Files.Writer(Base);
   if (Writer != 0) {
@@ -206,13 +235,10 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
                ": no record\n";
     return;
   }
+  // No device's name is read: it is unfit for a record on every system.
   switch (By.Reader.Read(Rom.Name.c_str())) {
     case Image_Reader::Whole:
       break;
-    case Image_Reader::Device:
-      Rom.Text =
-          About(Rom.Name) + "names a device of the system, not a file: no record\n";
-      return;
     case Image_Reader::Too_Large:
       Rom.Text = About(Rom.Name) + "is larger than " +
                  std::to_string(Largest_Image / KiB) +
@@ -254,17 +280,35 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   Known.Property_Files.First_Writer(Base, Known.Last_Line + 1 + Place);
 }
 
+// What the scan does not read that a collector may take for images: files
+// that Stella opens too, and subfolders.
+struct Not_Read {
+  size_t Rom = 0;
+  size_t Zip = 0;
+  size_t Subfolders = 0;
+};
+
 // The images of the current folder: the regular files whose name ends in .bin
 // or .a26, in the order of their names as file systems that ignore case
-// compare them; anything else of such a name is no image, and is passed over.
-// The whole folder goes into In_Folder.
-bool List_Images(std::vector<Image>& Images, std::vector<Folder_Entry>& Entries) {
+// compare them; anything else of such a name is no image, and is passed over,
+// a folder in silence. The whole folder goes into Entries, and what may be
+// taken for images into Passed_Over.
+bool List_Images(std::vector<Image>& Images, std::vector<Folder_Entry>& Entries,
+                 Not_Read& Passed_Over) {
   if (!Folder_Entries(Entries)) {
     return false;
   }
   for (const Folder_Entry& Entry : Entries) {
     bool Bin = false;
-    if (Entry.Regular && Is_Image_Name(Entry.Name, Bin)) {
+    const bool Image_Name = Is_Image_Name(Entry.Name, Bin);
+    if (Entry.Folder) {
+      Passed_Over.Subfolders += Image_Name ? 0 : 1;
+    } else if (Entry.Regular && !Image_Name) {
+      const std::string_view Of_Name = Extension(Entry.Name);
+      Passed_Over.Rom += Equal_Ignoring_Case(Of_Name, ".rom") ? 1 : 0;
+      Passed_Over.Zip += Equal_Ignoring_Case(Of_Name, ".zip") ? 1 : 0;
+    }
+    if (Entry.Regular && Image_Name) {
       Image Rom;
       Rom.Key = File_Name_Key(Entry.Name);
       Rom.Name = Entry.Name;
@@ -297,6 +341,28 @@ void Warn_Of_Emptied_Database() {
   }
 }
 
+// Tells on standard error what the scan did not read that may be taken for
+// images: "romforge: not read: .rom: 2, .zip: 1, subfolders: 3", without the
+// counts of none.
+void Tell_Not_Read(const Not_Read& Passed_Over) {
+  std::string Line;
+  for (auto [What, Count] :
+       {std::pair<std::string_view, size_t>{".rom", Passed_Over.Rom},
+        {".zip", Passed_Over.Zip},
+        {"subfolders", Passed_Over.Subfolders}}) {
+    if (Count > 0) {
+      Line.append(Line.empty() ? "romforge: not read: " : ", ")
+          .append(What)
+          .append(": ")
+          .append(std::to_string(Count));
+    }
+  }
+  if (!Line.empty()) {
+    Line += '\n';
+    std::fputs(Line.c_str(), stderr);
+  }
+}
+
 int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   Warn_Of_Emptied_Database();
   Stella_Lookup Lookup;
@@ -304,7 +370,7 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   if (Stella_File[0] != '\0') {
     At.Set(Stella_File, "read", Stella_File);
     const List_Read Read = Read_List(Stella_File, Lookup);
-    if (Not_Read(Read)) {
+    if (Is_Unread(Read)) {
       return End_On_Unread_List(Stella_File, Read);
     }
     Clean = Read == List_Read::Clean;
@@ -313,7 +379,8 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   At.Set(romforge_cfg.Name, "scan", "the folder");
   std::vector<Folder_Entry> Entries;
   std::vector<Image> Images;
-  if (!List_Images(Images, Entries)) {
+  Not_Read Passed_Over;
+  if (!List_Images(Images, Entries, Passed_Over)) {
     std::fputs("romforge: the current folder cannot be listed\n", stderr);
     return 1;
   }
@@ -361,6 +428,7 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
       Status = Rom.Verdict == Image::Unreadable ? 1 : Status;
     }
   }
+  Tell_Not_Read(Passed_Over);
   const size_t Elsewhere = Known.Elsewhere;
   if (Elsewhere > 0) {
     std::fprintf(stderr, "romforge: the %s of %s of %s %s not in the folder\n",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -41,13 +42,17 @@ constexpr auto Keys_By_Length = [] {
 struct Kept_Key {
   std::optional<Stella_Key> Read;
   std::string_view Text;  // where it is none of those
+  // Where Text is only the rest of an earlier spelling, which the later one
+  // writes after "Cart.".
+  bool After_Cart = false;
 };
 
+constexpr std::string_view Cart = "Cart.";
+
 // Key in the spelling of Stella 6.7 and later: as it stands, one of the keys
-// above, or else one written anew into Made.
-Kept_Key Later_Spelling(std::string_view Key, std::deque<std::string>& Made) {
+// above, or else the part of it that follows "Cart.".
+Kept_Key Later_Spelling(std::string_view Key) {
   constexpr std::string_view Cartridge = "Cartridge.";
-  constexpr std::string_view Cart = "Cart.";
   constexpr std::pair<std::string_view, Stella_Key> Console_Keys[] = {
       {"Console.LeftDifficulty", Stella_Key::Left_Difficulty},
       {"Console.RightDifficulty", Stella_Key::Right_Difficulty},
@@ -65,8 +70,7 @@ Kept_Key Later_Spelling(std::string_view Key, std::deque<std::string>& Made) {
         return {std::nullopt, Known};
       }
     }
-    Made.emplace_back(Cart);
-    return {std::nullopt, Made.back().append(Rest)};
+    return {std::nullopt, Rest, true};
   }
   for (auto [Long, Short] : Console_Keys) {
     if (Key == Long) {
@@ -77,8 +81,41 @@ Kept_Key Later_Spelling(std::string_view Key, std::deque<std::string>& Made) {
   return {Read, Read ? std::string_view() : Key};
 }
 
-// Where the next Letter is in Bytes from At on, Found where it is not yet
-// passed.
+// A set of bytes, each looked up at once.
+struct Byte_Set {
+  bool Has[256] = {};
+};
+
+constexpr Byte_Set Set_Of(std::string_view Bytes) {
+  Byte_Set Set;
+  for (char Byte : Bytes) {
+    Set.Has[static_cast<unsigned char>(Byte)] = true;
+  }
+  return Set;
+}
+
+// The bytes with a meaning outside strings and in a comment: those between
+// them are passed over.
+constexpr Byte_Set Outside_Stops = Set_Of("\"\n;");
+constexpr Byte_Set Comment_Stops = Set_Of("\n\r");
+// Those of a line of the table and of its first line.
+constexpr Byte_Set Row_Stops = Set_Of("|\n\r");
+constexpr Byte_Set Name_Stops = Set_Of("|\n\r_");
+
+// What the table's first line begins with.
+constexpr std::string_view Table_Start = "Cart_MD5|";
+
+// Where the first byte of Stops is in Bytes from At on; the end of Bytes where
+// none is.
+size_t Run_End(std::string_view Bytes, size_t At, const Byte_Set& Stops) {
+  while (At < Bytes.size() && !Stops.Has[static_cast<unsigned char>(Bytes[At])]) {
+    ++At;
+  }
+  return At;
+}
+
+// Where the next Letter is in Bytes from At on (npos for none), Found where
+// it is not yet passed.
 size_t Next_From(std::string_view Bytes, size_t At, char Letter, size_t& Found) {
   if (Found < At) {
     Found = Bytes.find(Letter, At);
@@ -107,26 +144,52 @@ std::string_view Stella_Record::Value(std::string_view Key) const {
   if (std::optional<Stella_Key> Known = Read_Key_Of(Key)) {
     return Value(*Known);
   }
-  for (const auto& [Its_Key, Its_Value] : Others) {
-    if (Its_Key == Key) {
-      return Its_Value;
+  const size_t Place = Place_Of(Key);
+  return Place < Others.size() ? Others[Place].second : std::string_view();
+}
+
+size_t Stella_Record::Place_Of(std::string_view Key) const {
+  if (Places.empty()) {
+    size_t Place = 0;
+    while (Place < Others.size() && Others[Place].first != Key) {
+      ++Place;
     }
+    return Place;
   }
-  return {};
+  auto Found = Places.find(Key);
+  return Found == Places.end() ? Others.size() : Found->second;
 }
 
 void Stella_Record::Set(std::string_view Key, std::string_view Value) {
   if (std::optional<Stella_Key> Known = Read_Key_Of(Key)) {
     Read[static_cast<size_t>(*Known)] = Value;
+  } else {
+    Set_Other(Key, Value);
+  }
+}
+
+void Stella_Record::Set_Other(std::string_view Key, std::string_view Value) {
+  const size_t Place = Place_Of(Key);
+  if (Place < Others.size()) {
+    Others[Place].second = Value;
     return;
   }
-  for (auto& [Its_Key, Its_Value] : Others) {
-    if (Its_Key == Key) {
-      Its_Value = Value;
-      return;
-    }
-  }
   Others.emplace_back(Key, Value);
+  if (!Places.empty()) {
+    Places.emplace(Key, Place);
+  } else if (Others.size() > Few_Keys) {
+    Index_Others();
+  }
+}
+
+void Stella_Record::Index_Others() {
+  if (Places.empty() && Others.size() <= Few_Keys) {
+    return;
+  }
+  Places.clear();
+  for (size_t Place = 0; Place < Others.size(); ++Place) {
+    Places.emplace(Others[Place].first, Place);
+  }
 }
 
 size_t Stella_Record::Count() const {
@@ -140,211 +203,453 @@ size_t Stella_Record::Count() const {
 void Stella_Record::Clear() {
   std::fill(std::begin(Read), std::end(Read), std::string_view());
   Others.clear();
+  if (!Places.empty()) {  // which would otherwise clear its table
+    Places.clear();
+  }
 }
 
-Stella_Reader::Stella_Reader(std::string_view Bytes)
-    : Stop(Bytes.size()), At_End(true), Bytes(Bytes) {}
+void Stella_Reader::Text_Store::Move_On(size_t More) {
+  // Each block is at least twice the one before, so that a record of any size
+  // takes few; a block after the one at hand is free, and made larger where it
+  // has not the room.
+  const size_t Length = Blocks.empty() ? 0 : Used - Begun;
+  const size_t Free = Blocks.empty() ? 0 : At_Block + 1;
+  const size_t Need = Length + More;
+  if (Free == Blocks.size()) {
+    Blocks.emplace_back();
+  }
+  Block& Into = Blocks[Free];
+  if (Into.Room < Need) {
+    Into.Room = std::max({Need, Free == 0 ? size_t{4096} : 2 * Blocks[Free - 1].Room});
+    Into.Bytes.reset(new char[Into.Room]);
+  }
+  if (Length > 0) {
+    std::memcpy(Into.Bytes.get(), Blocks[At_Block].Bytes.get() + Begun, Length);
+  }
+  At_Block = Free;
+  Begun = 0;
+  Used = Length;
+}
+
+std::string_view Stella_Reader::Text_Store::Take() {
+  if (Blocks.empty()) {
+    return {};
+  }
+  const std::string_view Text(Blocks[At_Block].Bytes.get() + Begun, Used - Begun);
+  Begun = Used;
+  return Text;
+}
+
+void Stella_Reader::Text_Store::Empty() {
+  At_Block = Used = Begun = 0;
+}
+
+Stella_Reader::Stella_Reader(std::string_view Bytes) : At_End(true), Bytes(Bytes) {
+  Find_Marks();
+}
+
+void Stella_Reader::Find_Marks() {
+  Next_Quote = Bytes.find('"', At);
+  Next_Backslash = Bytes.find('\\', At);
+  Next_Lf = Bytes.find('\n', At);
+  Next_Cr = Bytes.find('\r', At);
+}
 
 Stella_Reader::Stella_Reader(std::FILE* File, size_t Piece)
     : File(File), Piece(std::max(Piece, size_t{1})) {}
 
-// Brings in more whole lines behind those read, keeping only the record at
-// hand of those before; false where there are no more. The record's texts
-// move with its bytes.
-bool Stella_Reader::Read_More() {
-  while (File != nullptr && !At_End) {
-    const size_t Keep = Started ? Record_Start : At;
-    const char* Old = Buffer.get();
-    const size_t Old_Stop = Stop;
-    std::unique_ptr<char[]> Larger;
-    if (Room - (Stop - Keep) < Piece) {  // a record longer than all the room
-      Room = 2 * (Stop - Keep + Piece);
-      Larger.reset(new char[Room]);
-    }
-    char* Into = Larger ? Larger.get() : Buffer.get();
-    if (Stop > Keep) {
-      std::memmove(Into, Old + Keep, Stop - Keep);
-    }
-    // A text in the bytes kept moves with them; one written anew stays, and
-    // one in the bytes let go (a key left waiting by a string left open) is
-    // never read again.
-    auto Move = [&](std::string_view& Text) {
-      const std::less<const char*> Before;
-      if (!Before(Text.data(), Old + Keep) && Before(Text.data(), Old + Old_Stop)) {
-        Text = std::string_view(Into + (Text.data() - Old - Keep), Text.size());
-      }
-    };
-    Move(Key);
-    for (std::string_view& Value : Building.Read) {
-      Move(Value);
-    }
-    for (auto& [Its_Key, Its_Value] : Building.Others) {
-      Move(Its_Key);
-      Move(Its_Value);
-    }
-    if (Larger) {
-      Buffer = std::move(Larger);
-    }
-    Stop -= Keep;
-    At -= Keep;
-    Record_Start -= Started ? Keep : 0;
-    const size_t Count =
-        std::fread(Buffer.get() + Stop, 1, std::min(Piece, Room - Stop), File);
-    Stop += Count;
-    if (Count == 0 || std::ferror(File) != 0) {
-      At_End = true;
-      Failed = std::ferror(File) != 0;
-    }
-    // Only whole lines are read from, but at the end.
-    size_t Whole = Stop;
-    while (!At_End && Whole > At && Buffer[Whole - 1] != '\n') {
-      --Whole;
-    }
-    Next_Quote = Next_Lf = Next_Cr = Next_Backslash = 0;
-    Bytes = std::string_view(Buffer.get(), Whole);
-    if (Whole > At) {
-      return true;
-    }
+// Reads the next piece of the file in place of the one read; false where
+// there is none.
+bool Stella_Reader::Read_More(Stella_Record& Into) {
+  if (File == nullptr || At_End) {
+    return false;
   }
-  return false;
+  if (!Buffer) {
+    Buffer.reset(new char[Piece]);
+  }
+  if (Started && !Broken && !Copying) {
+    Keep_Texts(Into);
+  }
+  Passed += Bytes.size();
+  const size_t Count = std::fread(Buffer.get(), 1, Piece, File);
+  Failed = std::ferror(File) != 0;
+  At_End = Count == 0 || Failed;
+  Bytes = std::string_view(Buffer.get(), Count);
+  At = 0;
+  Find_Marks();
+  return Count > 0;
 }
 
-// Reads the string whose opening quote is at At into Text, written anew where
-// it holds an escape or a CR, and moves At past its closing quote; false, with
-// At at the LF or the end of the bytes, where the line ends first. A string
-// never runs past its line: a quote left open would otherwise swallow the
-// records after it.
-bool Stella_Reader::Read_String(std::string_view& Text) {
-  ++At;
-  // Most strings are plain up to their closing quote, and stand as they are.
-  const size_t Quote = Next_From(Bytes, At, '"', Next_Quote);
-  if (Quote != std::string_view::npos && Next_From(Bytes, At, '\n', Next_Lf) > Quote &&
-      Next_From(Bytes, At, '\r', Next_Cr) > Quote &&
-      Next_From(Bytes, At, '\\', Next_Backslash) > Quote) {
-    Text = Bytes.substr(At, Quote - At);
-    At = Quote + 1;
-    return true;
+// Copies into Texts the texts of the record at hand, Into, that are bytes of
+// the piece, before the next piece is read over them: from then on, the
+// record's strings are copied as they are read.
+void Stella_Reader::Keep_Texts(Stella_Record& Into) {
+  // The string being read, which Texts holds already, goes on after them.
+  const std::string_view Partial = Texts.Take();
+  const char* const Start = Bytes.data();
+  const char* const Stop = Start + Bytes.size();
+  auto Keep = [&](std::string_view& Text) {
+    const std::less<const char*> Before;
+    if (!Before(Text.data(), Start) && Before(Text.data(), Stop)) {
+      Texts.Add(Text);
+      Text = Texts.Take();
+    }
+  };
+  Keep(Key);
+  for (std::string_view& Value : Into.Read) {
+    Keep(Value);
   }
-  std::string& Written = Made.emplace_back();
-  Text = {};
-  while (At < Bytes.size()) {
-    // The plain run up to the next byte with a meaning, taken at once.
-    size_t Plain_End = At;
-    while (Plain_End < Bytes.size() && Bytes[Plain_End] != '"' &&
-           Bytes[Plain_End] != '\\' && Bytes[Plain_End] != '\n' &&
-           Bytes[Plain_End] != '\r') {
-      ++Plain_End;
-    }
-    Written.append(Bytes.substr(At, Plain_End - At));
-    At = Plain_End;
-    if (At == Bytes.size()) {
-      break;
-    }
-    switch (Bytes[At]) {
-      case '"':
-        ++At;
-        Text = Written;
-        return true;
-      case '\n':
-        return false;
-      case '\r':
-        ++At;
-        break;
-      default: {  // a backslash: before a quote or a backslash, it stands for it
-        size_t After = Bytes.find_first_not_of('\r', At + 1);
-        if (After != std::string_view::npos && Bytes[After] != '\n' &&
-            (Bytes[After] == '"' || Bytes[After] == '\\')) {
-          Written += Bytes[After];
-          At = After + 1;
-        } else {
-          Written += '\\';
-          ++At;
-        }
-      }
-    }
+  for (auto& [Its_Key, Its_Value] : Into.Others) {
+    Keep(Its_Key);
+    Keep(Its_Value);
   }
-  return false;
+  Into.Index_Others();
+  Copying = true;
+  Texts.Add(Partial);
 }
 
-std::string_view Stella_Problem_Words(Stella_Problem::Kind What) {
-  switch (What) {
+bool Stella_Reader::Read_From(unsigned long long Offset, unsigned long From_Line) {
+  if (State == Within::Form || State == Within::Names) {
+    return false;
+  }
+  if (File == nullptr) {
+    if (Offset > Bytes.size()) {
+      return false;
+    }
+    At = Offset;
+    Find_Marks();
+  } else {
+    if (Offset > static_cast<unsigned long long>(LONG_MAX) ||
+        std::fseek(File, static_cast<long>(Offset), SEEK_SET) != 0) {
+      return false;
+    }
+    Bytes = {};
+    At = 0;
+    Passed = Offset;
+    At_End = Failed = false;
+  }
+  Line = From_Line;
+  State = Columns.empty() ? Within::Outside : Within::Row;
+  Texts.Empty();
+  Started = Broken = Value_Next = false;
+  return true;
+}
+
+std::string Stella_Problem_Words(const Stella_Problem& Problem) {
+  switch (Problem.What) {
     case Stella_Problem::Cut_Off:
       return "the record has no end (an empty key \"\") before the end of the file, "
              "and is passed over";
     case Stella_Problem::Unclosed_String:
       return "the line ends before the closing quote of a string, and its record is "
              "passed over";
+    case Stella_Problem::Wrong_Count:
+      return "the line has " + std::to_string(Problem.Values) +
+             (Problem.Values == 1 ? " value" : " values") +
+             " where the first line names " + std::to_string(Problem.Columns) +
+             ", and is passed over";
   }
   return {};
 }
 
+// Reads the first line's start, as far as it tells the form: the table's
+// "Cart_MD5|", CRs aside, or else a properties file, whose reading goes on at
+// the byte that differs (those before it mean nothing outside a string).
+void Stella_Reader::Read_Form() {
+  if (Bytes[At] == '\r') {
+    ++At;
+  } else if (Bytes[At] != Table_Start[Form_Matched]) {
+    State = Within::Outside;
+  } else {
+    ++At;
+    if (++Form_Matched == Table_Start.size()) {
+      Columns.push_back({Stella_Key::Md5, {}});
+      State = Within::Names;
+    }
+  }
+}
+
+// Reads the table's first line on, one name after another.
+void Stella_Reader::Read_Names() {
+  const size_t End = Run_End(Bytes, At, Name_Stops);
+  Names.Add(Bytes.substr(At, End - At));
+  At = End;
+  if (At == Bytes.size()) {
+    return;
+  }
+  switch (Bytes[At++]) {
+    case '_':
+      Names.Add(Name_Dotted ? "_" : ".");
+      Name_Dotted = true;
+      break;
+    case '|':
+      Name_Ended();
+      break;
+    case '\n':
+      Name_Ended();
+      ++Line;
+      State = Within::Row;
+      break;
+    default:  // a CR
+      break;
+  }
+}
+
+// The name at hand is a column's, in the later spelling.
+void Stella_Reader::Name_Ended() {
+  const Kept_Key Kept = Later_Spelling(Names.Take());
+  std::string_view Its_Key = Kept.Text;
+  if (Kept.After_Cart) {
+    Names.Add(Cart);
+    Names.Add(Kept.Text);
+    Its_Key = Names.Take();
+  }
+  Columns.push_back({Kept.Read, Its_Key});
+  Name_Dotted = false;
+}
+
+// Reads a line of the table on: a record, a problem, or nothing yet.
+std::optional<Stella_Reader::Result> Stella_Reader::Read_Row(Stella_Record& Into,
+                                                             Stella_Problem& Met) {
+  if (!Started) {
+    if (Bytes[At] == '\n' || Bytes[At] == '\r') {
+      Line += Bytes[At++] == '\n' ? 1 : 0;
+      return std::nullopt;  // a line of nothing is passed over
+    }
+    Into.Clear();
+    Into.Line = Line;
+    Into.Offset = Passed + At;
+    Texts.Empty();
+    Values = 0;
+    Started = true;
+    Copying = true;  // as a value is written without its CRs
+  }
+  const size_t End = Run_End(Bytes, At, Row_Stops);
+  Texts.Add(Bytes.substr(At, End - At));
+  At = End;
+  if (At == Bytes.size()) {
+    return std::nullopt;
+  }
+  switch (Bytes[At++]) {
+    case '|':
+      Value_Ended(Into);
+      break;
+    case '\n':
+      Value_Ended(Into);
+      ++Line;
+      return Row_Ended(Into, Met);
+    default:  // a CR
+      break;
+  }
+  return std::nullopt;
+}
+
+// The value at hand is its column's key's.
+void Stella_Reader::Value_Ended(Stella_Record& Into) {
+  const std::string_view Value = Texts.Take();
+  if (Values < Columns.size()) {
+    const Column& Its = Columns[Values];
+    if (Its.Read) {
+      Into.Read[static_cast<size_t>(*Its.Read)] = Value;
+    } else if (!Its.Key.empty()) {
+      Into.Set_Other(Its.Key, Value);
+    }
+  }
+  ++Values;
+}
+
+// The line at hand of the table has ended: its record, a problem, or nothing
+// where it is passed over.
+std::optional<Stella_Reader::Result> Stella_Reader::Row_Ended(const Stella_Record& Into,
+                                                              Stella_Problem& Met) {
+  Started = false;
+  if (Values != Columns.size()) {
+    Met = {Stella_Problem::Wrong_Count, Into.Line, Values, Columns.size()};
+    return Problem;
+  }
+  if (Into.Value(Stella_Key::Md5).empty()) {
+    return std::nullopt;
+  }
+  return Record;
+}
+
+// Takes String, a string closed by its quote, into the record at hand, Into:
+// a key, the value of the key before it, or the empty key that ends the
+// record. True where that gives the record.
+bool Stella_Reader::String_Ended(std::string_view String, Stella_Record& Into) {
+  if (!Started && !String.empty()) {
+    Into.Clear();
+    Into.Line = Record_Line = String_Line;
+    Into.Offset = String_Offset;
+    Started = true;
+    Copying = false;
+  }
+  if (Value_Next) {
+    if (Broken) {
+      // Its record is passed over.
+    } else if (Key_Read) {
+      Into.Read[static_cast<size_t>(*Key_Read)] = String;
+    } else {
+      Into.Set_Other(Key, String);
+    }
+    Value_Next = false;
+    return false;
+  }
+  if (!String.empty()) {
+    const Kept_Key Kept = Later_Spelling(String);
+    Key_Read = Kept.Read;
+    Key = Kept.Text;
+    if (Kept.After_Cart) {
+      Texts.Add(Cart);
+      Texts.Add(Kept.Text);
+      Key = Texts.Take();
+    }
+    Value_Next = true;
+    return false;
+  }
+  if (!Started) {
+    return false;  // an empty key between records ends nothing
+  }
+  const bool Kept = !Broken && !Into.Value(Stella_Key::Md5).empty();
+  Started = false;
+  Broken = false;
+  if (!Kept) {
+    Texts.Empty();
+  }
+  return Kept;
+}
+
+// The string at hand is left open by the end of its line or of the file: its
+// record is passed over, a problem at the string's line.
+void Stella_Reader::Left_Open(Stella_Problem& Met) {
+  State = Within::Outside;
+  if (!Started) {
+    Record_Line = String_Line;
+    Started = true;
+  }
+  Broken = true;
+  Value_Next = false;  // the next line starts with a key, as the file lays them
+  Texts.Empty();       // what it has read of the record is not given
+  Met = {Stella_Problem::Unclosed_String, String_Line};
+}
+
 Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& Met) {
   if (!Started) {
-    Made.clear();  // the texts of the record given last, which last until now
+    Texts.Empty();  // the texts of the record given last, which last until now
   }
-  while (At < Bytes.size() || Read_More()) {
-    switch (Bytes[At]) {
-      case '\n':
-        ++Line;
-        ++At;
-        continue;
-      case ';': {
-        size_t End = Bytes.find('\n', At);
-        At = End == std::string_view::npos ? Bytes.size() : End;
-        continue;
-      }
-      case '"':
+  while (At < Bytes.size() || Read_More(Into)) {
+    switch (State) {
+      case Within::Form:
+        Read_Form();
         break;
-      default:
-        ++At;
-        continue;
-    }
-    const unsigned long String_Line = Line;
-    const size_t String_Start = At;
-    std::string_view String;
-    const bool Closed = Read_String(String);
-    if (!Started && (!Closed || !String.empty())) {
-      Building.Line = String_Line;
-      Record_Start = String_Start;
-      Started = true;
-    }
-    if (!Closed) {
-      Broken = true;
-      Value_Next = false;  // the next line starts with a key, as the file lays them
-      Met = {Stella_Problem::Unclosed_String, String_Line};
-      return Problem;
-    }
-    if (Value_Next) {
-      if (Key_Read) {
-        Building.Read[static_cast<size_t>(*Key_Read)] = String;
-      } else {
-        Building.Set(Key, String);
+      case Within::Names:
+        Read_Names();
+        break;
+      case Within::Row:
+        if (const std::optional<Result> Got = Read_Row(Into, Met)) {
+          return *Got;
+        }
+        break;
+      case Within::Outside:
+        At = Run_End(Bytes, At, Outside_Stops);
+        if (At == Bytes.size()) {
+          break;
+        }
+        switch (Bytes[At++]) {
+          case '\n':
+            ++Line;
+            break;
+          case ';':
+            State = Within::Comment;
+            break;
+          default: {  // a quote
+            String_Line = Line;
+            String_Offset = Passed + At - 1;
+            // Most strings are plain up to their closing quote, and are taken
+            // at once.
+            const size_t Quote = Next_From(Bytes, At, '"', Next_Quote);
+            if (Quote < Next_From(Bytes, At, '\\', Next_Backslash) &&
+                Quote < Next_From(Bytes, At, '\n', Next_Lf) &&
+                Quote < Next_From(Bytes, At, '\r', Next_Cr)) {
+              std::string_view String = Bytes.substr(At, Quote - At);
+              if (Copying) {
+                Texts.Add(String);
+                String = Texts.Take();
+              }
+              At = Quote + 1;
+              if (String_Ended(String, Into)) {
+                return Record;
+              }
+            } else {
+              State = Within::String;
+            }
+          }
+        }
+        break;
+      case Within::Comment:
+        // It ends at the line's end, which is read outside it.
+        At = Run_End(Bytes, At, Comment_Stops);
+        State = At < Bytes.size() ? Within::Outside : Within::Comment;
+        break;
+      case Within::String: {
+        // The plain run up to the next byte with a meaning, taken at once.
+        const size_t Plain_End =
+            std::min({Next_From(Bytes, At, '"', Next_Quote),
+                      Next_From(Bytes, At, '\\', Next_Backslash),
+                      Next_From(Bytes, At, '\n', Next_Lf),
+                      Next_From(Bytes, At, '\r', Next_Cr), Bytes.size()});
+        Texts.Add(Bytes.substr(At, Plain_End - At));
+        At = Plain_End;
+        if (At == Bytes.size()) {
+          break;
+        }
+        switch (Bytes[At++]) {
+          case '"':
+            State = Within::Outside;
+            if (String_Ended(Texts.Take(), Into)) {
+              return Record;
+            }
+            break;
+          case '\n':  // read outside the string
+            --At;
+            Left_Open(Met);
+            return Problem;
+          case '\r':
+            break;
+          default:  // a backslash
+            State = Within::Escape;
+        }
+        break;
       }
-      Value_Next = false;
-    } else if (!String.empty()) {
-      const Kept_Key Kept = Later_Spelling(String, Made);
-      Key_Read = Kept.Read;
-      Key = Kept.Text;
-      Value_Next = true;
-    } else if (Started) {
-      const bool Kept = !Broken && !Building.Value(Stella_Key::Md5).empty();
-      Started = false;
-      Broken = false;
-      if (Kept) {
-        // The record goes out, and Into's room stays for the next one.
-        Into.Line = Building.Line;
-        std::copy(std::begin(Building.Read), std::end(Building.Read),
-                  std::begin(Into.Read));
-        std::swap(Into.Others, Building.Others);
-        Building.Clear();
-        return Record;
-      }
-      Building.Clear();
+      case Within::Escape:
+        // Before a quote or a backslash, CRs between, a backslash stands for
+        // it; before anything else, for itself.
+        if (Bytes[At] == '\r') {
+          ++At;
+        } else if (Bytes[At] == '"' || Bytes[At] == '\\') {
+          Texts.Add(Bytes.substr(At++, 1));
+          State = Within::String;
+        } else {
+          Texts.Add("\\");
+          State = Within::String;
+        }
+        break;
     }
+  }
+  if (State == Within::Row && Started) {
+    Value_Ended(Into);  // the last line, without its line end
+    if (const std::optional<Result> Got = Row_Ended(Into, Met)) {
+      return *Got;
+    }
+  }
+  if (State == Within::String || State == Within::Escape) {
+    Left_Open(Met);  // and its record is then cut off
+    return Problem;
   }
   if (Started) {
+    Met = {Stella_Problem::Cut_Off, Record_Line};
     Started = false;
-    Met = {Stella_Problem::Cut_Off, Building.Line};
+    Broken = false;
     return Problem;
   }
   return End;
@@ -374,12 +679,13 @@ Stella_List Read_Stella_List(Stella_Reader& Reader) {
         };
         Stella_Record& Kept = List.Records.emplace_back();
         Kept.Line = Record.Line;
+        Kept.Offset = Record.Offset;
         for (size_t Index = 0; Index < Stella_Key_Count; ++Index) {
           Kept.Read[Index] = Keep(Record.Read[Index]);
         }
         for (const auto& [Key, Value] : Record.Others) {
-          const std::string_view Kept_Key = Keep(Key);
-          Kept.Others.emplace_back(Kept_Key, Keep(Value));
+          const std::string_view Its_Key = Keep(Key);
+          Kept.Set(Its_Key, Keep(Value));
         }
         break;
       }

@@ -6,11 +6,13 @@
 #define ROMFORGE_STELLAFILE_H_
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,11 +63,15 @@ std::optional<Stella_Key> Read_Key_Of(std::string_view Key);
 // One record of the list: its keys in the later spelling, each once, with the
 // value it was last given. The texts are those of the list that holds it.
 struct Stella_Record {
-  unsigned long Line = 0;  // of its first key
+  unsigned long Line = 0;  // of its first key, or its line of the table
+  // Where the record starts in the list, at its first key's opening quote or
+  // its line of the table, so that a reader can read it again from there.
+  unsigned long long Offset = 0;
   // The values of the keys romforge reads, each in its place: empty where the
   // record gives none.
   std::string_view Read[Stella_Key_Count] = {};
-  // Every other key the record gives, with its value.
+  // Every other key the record gives, with its value, in the order of their
+  // first values; changed by Set and Clear only.
   std::vector<std::pair<std::string_view, std::string_view>> Others;
 
   std::string_view Value(Stella_Key Key) const {
@@ -79,81 +85,183 @@ struct Stella_Record {
   size_t Count() const;
   // Empties it, keeping its room.
   void Clear();
+
+ private:
+  friend class Stella_Reader;
+
+  // Where Key stands in Others; Others.size() where it is not there.
+  size_t Place_Of(std::string_view Key) const;
+  // Set, for a Key that is none of those romforge reads.
+  void Set_Other(std::string_view Key, std::string_view Value);
+  // Makes Places anew where it is wanted, its keys those of Others.
+  void Index_Others();
+
+  // Most records give a few keys romforge does not read: looking at each is
+  // quicker than a table that takes memory for each key.
+  static constexpr size_t Few_Keys = 16;
+  // Where each key of Others stands in it, made once it holds more than a few,
+  // so that a record of any number of keys finds one at once.
+  std::unordered_map<std::string_view, size_t> Places;
 };
 
 // What the reader passes over, and where.
 struct Stella_Problem {
-  enum Kind { Cut_Off, Unclosed_String };
+  enum Kind { Cut_Off, Unclosed_String, Wrong_Count };
   Kind What;
-  unsigned long Line;  // a cut-off record's first line; the line of the string
+  // A cut-off record's first line; the line of the string; the table's line.
+  unsigned long Line;
+  // For Wrong_Count: how many values the line has, and how many columns the
+  // first line names.
+  size_t Values = 0;
+  size_t Columns = 0;
 };
 
-// What a problem is, in words that follow "FILE:LINE: error: ".
-std::string_view Stella_Problem_Words(Stella_Problem::Kind What);
+// What Problem is, in words that follow "FILE:LINE: error: ".
+std::string Stella_Problem_Words(const Stella_Problem& Problem);
 
-// The reading of a properties file, one record after another: each a list of
-// "key" "value" strings ended by an empty key "", where \" stands for a quote
-// and \\ for a backslash; outside the strings a ; starts a comment that runs to
-// the end of the line, and anything else is passed over. CRs count for nothing.
-// A record without an MD5 is passed over; so is one cut off by the end of the
-// file or holding a string whose line ends before its closing quote, each a
-// problem. Prints nothing.
+// The reading of a list, one record after another, in either of its forms;
+// the first line tells which.
+// - Stella's table, as "stella -listrominfo" prints it: a first line of
+//   column names beginning "Cart_MD5|", each a key with its first _ read as a
+//   dot, then a line for each record, its values separated by | in the order
+//   of the names. CRs count for nothing, and an empty line is passed over; a
+//   line with another count of values is a problem, and is passed over.
+// - A properties file: each record a list of "key" "value" strings ended by
+//   an empty key "", where \" stands for a quote and \\ for a backslash;
+//   outside the strings a ; starts a comment that runs to the end of the line
+//   (an LF or a CR), and anything else is passed over. CRs count for nothing.
+//   A record cut off by the end of the file or holding a string whose line
+//   ends before its closing quote is a problem, and is passed over.
+// A record without an MD5 is passed over. The reader holds no more than the
+// strings of the record at hand, the first line's names and the piece of the
+// file it reads: whatever lies outside the strings is passed over as it is
+// read. Prints nothing.
 class Stella_Reader {
  public:
   enum Result { Record, Problem, End };
 
-  // Reads the bytes Bytes, all there is of the file.
-  explicit Stella_Reader(std::string_view Bytes);
-  // Room for twice a piece stays below the size from which the C library
-  // maps memory of its own for a block, each page of it new to the process.
+  // A piece that stays below the size from which the C library maps memory of
+  // its own for a block, each page of it new to the process.
   static constexpr size_t Default_Piece = size_t{32} * 1024;
 
-  // Reads the open file File Piece bytes at a time, so that a list of any
-  // length takes no more memory than its longest record; the file is the
-  // caller's.
+  // Reads the bytes Bytes, all there is of the file.
+  explicit Stella_Reader(std::string_view Bytes);
+  // Reads the open file File Piece bytes at a time; the file is the caller's.
   explicit Stella_Reader(std::FILE* File, size_t Piece = Default_Piece);
   Stella_Reader(const Stella_Reader&) = delete;
   Stella_Reader& operator=(const Stella_Reader&) = delete;
 
   // The next record, into Into, or the next problem, into Met, in the order
-  // of their lines. The record's texts last until the next call: they are the
-  // reader's bytes, or strings that it wrote anew (those with escapes or CRs,
-  // a key in the earlier spelling). Into is best given again each time: it
-  // keeps its room for the next record.
+  // of their lines. The record's texts are the reader's and last until the
+  // next call. Into is best given again each time: it keeps its room for the
+  // next record.
   Result Next(Stella_Record& Into, Stella_Problem& Met);
   // After End: whether reading the file failed, so that it ended early.
   bool Read_Failed() const { return Failed; }
   // The line the reading has come to.
   unsigned long Line_Reached() const { return Line; }
+  // Reads on from Offset, where a record given before starts, counting its
+  // line as Line: the next record is that one again. False, with nothing
+  // changed, where the file cannot be read from there (standard input, say)
+  // or the first line has not yet told the list's form.
+  bool Read_From(unsigned long long Offset, unsigned long Line);
 
  private:
-  bool Read_String(std::string_view& Text);
-  bool Read_More();
+  // Texts laid end to end in blocks that never move, so that each stays where
+  // it was made until the store is emptied; the room stays for the next ones.
+  class Text_Store {
+   public:
+    // Adds More to the text at hand: the first bytes after Take or Empty
+    // begin one.
+    void Add(std::string_view More) {
+      if (Blocks.empty() || Blocks[At_Block].Room - Used < More.size()) {
+        Move_On(More.size());
+      }
+      if (!More.empty()) {
+        std::memcpy(Blocks[At_Block].Bytes.get() + Used, More.data(), More.size());
+        Used += More.size();
+      }
+    }
+    // The text at hand, ended: it stays put until Empty.
+    std::string_view Take();
+    // Forgets every text.
+    void Empty();
+
+   private:
+    // Moves the text at hand into the next block, with room for More bytes
+    // after it.
+    void Move_On(size_t More);
+
+    struct Block {
+      std::unique_ptr<char[]> Bytes;
+      size_t Room = 0;
+    };
+    std::vector<Block> Blocks;
+    size_t At_Block = 0;  // the block the text at hand is in
+    size_t Used = 0;      // of that block
+    size_t Begun = 0;     // where the text at hand starts in it
+  };
+
+  // Where the reading is between two bytes: the first line's start, which
+  // tells the form; the table's first line and its other lines; outside the
+  // strings of a properties file, in a comment, in a string, and after a
+  // backslash in one.
+  enum class Within { Form, Names, Row, Outside, Comment, String, Escape };
+
+  // A column of the table: the key its values are given.
+  struct Column {
+    std::optional<Stella_Key> Read;  // one of those romforge reads
+    std::string_view Key;            // or another; empty for none
+  };
+
+  bool Read_More(Stella_Record& Into);
+  void Keep_Texts(Stella_Record& Into);
+  // Finds the marks below from At on.
+  void Find_Marks();
+  bool String_Ended(std::string_view String, Stella_Record& Into);
+  void Left_Open(Stella_Problem& Met);
+  void Read_Form();
+  void Read_Names();
+  void Name_Ended();
+  std::optional<Result> Read_Row(Stella_Record& Into, Stella_Problem& Met);
+  void Value_Ended(Stella_Record& Into);
+  std::optional<Result> Row_Ended(const Stella_Record& Into, Stella_Problem& Met);
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
   size_t Piece = Default_Piece;
-  std::unique_ptr<char[]> Buffer;
-  size_t Room = 0;
-  size_t Stop = 0;  // how many bytes the buffer holds
+  std::unique_ptr<char[]> Buffer;  // the piece read
   bool At_End = false;
   bool Failed = false;
-  // The bytes read from: the whole lines the buffer holds, as strings and
-  // comments end with their line.
-  std::string_view Bytes;
+  std::string_view Bytes;  // the piece read, or all the bytes given whole
   size_t At = 0;
+  unsigned long long Passed = 0;  // the bytes of the file before Bytes
   unsigned long Line = 1;
-  // Where the next quote, LF, CR and backslash are, found again only once the
-  // reading has passed them: the bytes that make a string other than its
-  // plain bytes are few and far between.
+  // Where the next quote, backslash, LF and CR are in Bytes (npos for none),
+  // found again only once the reading has passed them: the bytes that end a
+  // plain run of a string are few and far between.
   size_t Next_Quote = 0;
+  size_t Next_Backslash = 0;
   size_t Next_Lf = 0;
   size_t Next_Cr = 0;
-  size_t Next_Backslash = 0;
-  std::deque<std::string> Made;
-  Stella_Record Building;   // the record at hand
-  size_t Record_Start = 0;  // where it starts in the buffer
-  bool Started = false;     // a key of it has been read
-  bool Broken = false;      // it holds a string left open
+  Within State = Within::Form;
+  size_t Form_Matched = 0;  // of the first line's "Cart_MD5|", at its start
+  // The table's columns, with the texts of their keys and the name at hand.
+  std::vector<Column> Columns;
+  Text_Store Names;
+  bool Name_Dotted = false;  // its first _ is read
+  size_t Values = 0;         // of the line at hand
+  // The string at hand: its line and where it starts in the file.
+  unsigned long String_Line = 0;
+  unsigned long long String_Offset = 0;
+  // The record at hand, read into the caller's: a record is read whole within
+  // one call, or passed over.
+  Text_Store Texts;  // its strings that are not bytes of the piece
+  unsigned long Record_Line = 0;
+  bool Started = false;  // a key of it, or a byte of its line, has been read
+  bool Broken = false;   // it holds a string left open
+  // Its strings are copied as they are read, as it runs on past a piece:
+  // until then, they are bytes of the piece.
+  bool Copying = false;
   bool Value_Next = false;  // Key waits for its value
   // The key that waits: one of those romforge reads, or the text of another.
   std::optional<Stella_Key> Key_Read;

@@ -48,7 +48,7 @@ bool Tell_List_Problems(const Stella_Lookup& Lookup) {
   Report_Text Said(stderr);
   for (const Stella_Problem& Problem : Lookup.List.Problems) {
     Add_Report_Line(Said, Lookup.Name, Problem.Line, 0, "error",
-                    Stella_Problem_Words(Problem.What));
+                    Stella_Problem_Words(Problem));
   }
   Said.Write_Out();
   return Lookup.List.Problems.empty();

@@ -19,7 +19,7 @@
 enum class List_Read { Clean, With_Problems, Missing, Unreadable, Terminal };
 
 // Whether a list was not read at all, as Read says.
-inline bool Not_Read(List_Read Read) {
+inline bool Is_Unread(List_Read Read) {
   return Read != List_Read::Clean && Read != List_Read::With_Problems;
 }
 

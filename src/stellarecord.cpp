@@ -80,6 +80,22 @@ class Import_Maker {
   Stella_Import& Import;
 };
 
+// Value, Stella's for field Index, as the property file spells it: Stella
+// upper-cases the values of the keys it knows as it loads a record, so a value
+// that is one of the field's choices in any case is that choice; and Stella's
+// FA (CBS RAM Plus, 12 KiB) is the property file's FASC.
+std::string_view Spelled_For(size_t Index, std::string_view Value) {
+  if (Index == Cartridge_Type && Equal_Ignoring_Case(Value, "FA")) {
+    return "FASC";
+  }
+  for (std::string_view Choice : Fields[Index].Choices) {
+    if (Equal_Ignoring_Case(Value, Choice)) {
+      return Choice;
+    }
+  }
+  return Value;
+}
+
 // Whether Value begins with Start, letters a to z in either case.
 bool Begins_Ignoring_Case(std::string_view Value, std::string_view Start) {
   return Value.size() >= Start.size() &&
@@ -97,10 +113,11 @@ bool Put_Type(Import_Maker& Maker, std::string_view Type,
               std::optional<std::string_view> Image) {
   const std::string_view Key = Key_Text(Stella_Key::Type);
   if (!Detected(Type)) {
-    if (!Maker.Put(Cartridge_Type, Key, Type)) {
+    const std::string_view Spelled = Spelled_For(Cartridge_Type, Type);
+    if (!Maker.Put(Cartridge_Type, Key, Spelled)) {
       return false;
     }
-    if (!Is_Valid_Value(Cartridge_Type, Type)) {
+    if (!Is_Valid_Value(Cartridge_Type, Spelled)) {
       Maker.Note(
           {"type \"", Type, "\", which is none of those the property file lists"});
     }
@@ -158,8 +175,7 @@ bool Put_Port(Import_Maker& Maker, const Port& Port, std::string_view Controller
 void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name,
                         Stella_Import& Import, std::optional<std::string_view> Image,
                         std::string_view From) {
-  // The defaults, made once: a record mostly names its cartridge itself, and
-  // the image is Image_Name.
+  // The defaults, made once: the image and the cartridge's name are Image_Name's.
   static const ConfigDataStruct Defaults = [] {
     ConfigDataStruct Made;
     Init_Default_VCS("", Made);
@@ -169,6 +185,7 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   Import.Refused_Key = {};
   Import.Refused_Value.clear();
   Import.Why.clear();
+  Import.Record = Defaults;
   std::string Unfit = Unfit_For_A_Record(Image_Name);
   if (!Unfit.empty()) {
     Import.Refused_Key = Fields[Cartridge_Image].Key;
@@ -176,23 +193,20 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
     Import.Why = std::move(Unfit);
     return;
   }
-  if (Stella.Value(Stella_Key::Name).empty()) {
-    // A name a record can hold has a base name short enough for the defaults.
-    Init_Default_VCS(std::string(Base_Name(Image_Name)), Import.Record);
-  } else {
-    Import.Record = Defaults;
-  }
   Import_Maker Maker(Import);
   const std::string_view Md5 = Stella.Value(Stella_Key::Md5);
   if (!Maker.Can_Tell(Key_Text(Stella_Key::Md5), Md5)) {
     return;
   }
-  Put_Field(Import.Record, Cartridge_Image, Image_Name);  // a name a record can hold
+  // A name a record can hold; without Stella's name, its base name is the
+  // cartridge's, as a record read from an image's size has it.
+  Put_Field(Import.Record, Cartridge_Image, Image_Name);
+  Put_Field(Import.Record, Cartridge_Name, Base_Name(Image_Name));
   // Room for the notes of most records, so that the comment is made once.
   Import.Comment.reserve(160);
   Import.Comment.append("# From ").append(From).append(", MD5 ").append(Md5);
 
-  // The values the property file takes as they are.
+  // The values the property file takes as they are, in its spelling.
   constexpr std::pair<Stella_Key, Field_Index> As_They_Are[] = {
       {Stella_Key::Name, Cartridge_Name},
       {Stella_Key::Frame_Rate, Display_FrameRate},
@@ -206,7 +220,7 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   };
   for (auto [Key, Index] : As_They_Are) {
     std::string_view Value = Stella.Value(Key);
-    if (!Value.empty() && !Maker.Put(Index, Key_Text(Key), Value)) {
+    if (!Value.empty() && !Maker.Put(Index, Key_Text(Key), Spelled_For(Index, Value))) {
       return;
     }
   }
@@ -218,11 +232,10 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   if (Equal_Ignoring_Case(Television, "BlackAndWhite") ||
       Equal_Ignoring_Case(Television, "BW")) {
     Television = "Mono";
-  } else if (Equal_Ignoring_Case(Television, "Color")) {
-    Television = "Color";
   }
-  if (!Television.empty() && !Maker.Put(Console_TelevisionType,
-                                        Key_Text(Stella_Key::Television), Television)) {
+  if (!Television.empty() &&
+      !Maker.Put(Console_TelevisionType, Key_Text(Stella_Key::Television),
+                 Spelled_For(Console_TelevisionType, Television))) {
     return;
   }
 

@@ -26,8 +26,10 @@ struct Stella_Import {
 };
 
 // Turns Stella's record into a romforge record naming the image Image_Name:
-// Stella's values where the property file has a field for them (one too long
-// for its field cut, and the comment says so), the defaults elsewhere. Where
+// Stella's values where the property file has a field for them, in the
+// property file's spelling where Stella reads a value in any case (one too
+// long for its field cut, and the comment says so), the image's base name for
+// the cartridge's where Stella gives none, the defaults elsewhere. Where
 // Stella detects the type, it is read from Image, the image's bytes, when they
 // are given, and else is the default.
 // Import is made anew, its texts keeping their room: a run over a whole list

@@ -8,6 +8,7 @@
 #include "ending.h"
 #include "names.h"
 #include "platform.h"
+#include "report.h"
 #include "version.h"
 #include "written.h"
 
@@ -121,12 +122,23 @@ Made_File Make_VCS_File(const std::string& BinFilename,
   const char* VcsFilename = Made.Name.c_str();
   Dos_Text Text;
   VCS_File_Text(ConfigData, Text);
-  Made.Result = Write_New_File(VcsFilename, Text.Bytes(), Made.Notes);
+  // A device is never opened: its name cannot be a file's.
+  Made.Result = Names_A_Device_Here(Made.Name)
+                    ? Write_Result::Open_Failed
+                    : Write_New_File(VcsFilename, Text.Bytes(), Made.Notes);
   if (Made.Result == Write_Result::Exists) {
     if (Name_At_Question) {
       // The question's own words name no file: in a batch, which one it is.
       std::fflush(stdout);
-      std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(Made.Name).c_str());
+      const std::string Long_Name = Long_Name_Behind(Made.Name);
+      if (Long_Name.empty()) {
+        std::fprintf(stderr, "romforge: %s exists\n", Shown_Text(Made.Name).c_str());
+      } else {
+        const std::string Line = "romforge: " + Shown_Text(Made.Name) + " exists: it" +
+                                 std::string(Short_Name_Words) + Shown_Text(Long_Name) +
+                                 "\n";
+        std::fputs(Line.c_str(), stderr);
+      }
     }
     std::printf("\nVCS file already exists in current directory. Overwrite? (Y-N):");
     int resp = Read_Key();

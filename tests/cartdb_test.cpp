@@ -1,18 +1,15 @@
 #include "cartdb.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "names.h"
-#include "onerom.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -129,69 +126,15 @@ TEST(InitDefaultVcs, DefaultsForEveryField) {
 
 TEST(InitDefaultVcs, EmptyAndLongestBaseNames) {
   ConfigDataStruct ConfigData;
-  Init_Default_VCS("", ConfigData);
+  EXPECT_TRUE(Init_Default_VCS("", ConfigData));
   EXPECT_STREQ(ConfigData.Cart_Name, ".BIN");
   const std::string Longest(75, 'L');
-  Init_Default_VCS(Longest, ConfigData);
+  EXPECT_TRUE(Init_Default_VCS(Longest, ConfigData));
   EXPECT_EQ(std::string(ConfigData.Cart_Image), Longest + ".BIN");
-}
-
-TEST(FormatFilename, TakesOffTheExtension) {
-  const struct {
-    const char* Name;
-    const char* Want;
-  } Cases[] = {
-      {"GAME", "GAME"},
-      {"GAME.BIN", "GAME"},
-      {"game.bin", "game"},
-      {"A.B.C", "A.B"},
-      {".BIN", ""},
-      {"GAME.", "GAME"},
-      {"A:GAME.BIN", "A:GAME"},
-      {"", ""},
-      {"-H", "-H"},
-      {"Mr. Do! (1983) (CBS Electronics).bin", "Mr. Do! (1983) (CBS Electronics)"},
-      {"Qb (V2.09) (PAL).bin", "Qb (V2.09) (PAL)"},
-      {"..", "."},
-  };
-  for (const auto& Case : Cases) {
-    std::string Name = Case.Name;
-    EXPECT_TRUE(Format_Filename(Name)) << Case.Name;
-    EXPECT_EQ(Name, Case.Want) << Case.Name;
-  }
-}
-
-TEST(BaseName, CutsAtTheLastDot) {
-  const struct {
-    const char* Name;
-    const char* Base;
-  } Cases[] = {
-      {"GAME.BIN", "GAME"},
-      {"GAME.", "GAME"},
-      {".bin", ""},
-      {"GAME", "GAME"},
-      {"", ""},
-      {"Mr. Do! (1983).bin", "Mr. Do! (1983)"},
-      {"A.B.C", "A.B"},
-      {"..", "."},
-      {"Space Game.a26", "Space Game"},
-      {"GAME.BIN ", "GAME"},
-      {"GAME.TOOLONG", "GAME"},
-      {"Ms. Pac-Man (1982) (Atari) [!]", "Ms. Pac-Man (1982) (Atari) [!]"},
-      {"Qb (V2.09) (PAL)", "Qb (V2.09) (PAL)"},
-      {"a.b-c", "a.b-c"},
-  };
-  for (const auto& Case : Cases) {
-    EXPECT_EQ(Base_Name(Case.Name), Case.Base) << '"' << Case.Name << '"';
-  }
-}
-
-TEST(FormatFilename, RefusesAnyPath) {
-  for (const char* Path : {"sub/GAME", "sub\\GAME", "/?", "/A", "GAME.x/y", "\\"}) {
-    std::string Name = Path;
-    EXPECT_FALSE(Format_Filename(Name)) << Path;
-    EXPECT_EQ(Name, Path);
-  }
+  // One more letter, and the names are refused, never cut.
+  EXPECT_FALSE(Init_Default_VCS(Longest + "M", ConfigData));
+  EXPECT_EQ(std::string(ConfigData.Cart_Image), Longest + ".BIN");
+  EXPECT_EQ(std::string(ConfigData.Cart_Name), Longest + ".BIN");
 }
 
 TEST(IsValidValue, TheHintsOfThePropertyFile) {
@@ -275,51 +218,6 @@ TEST(Fields, DefaultsAreValidAndFit) {
   }
 }
 
-TEST(NameRules, ProFileNameReplacesFromTheLastDot) {
-  const std::pair<std::string_view, std::string_view> Cases[] = {
-      {"Pitfall! (1982) (Activision).a26", "Pitfall! (1982) (Activision).pro"},
-      {"GAME.BIN", "GAME.pro"},
-      {"Mr. Do!.bin", "Mr. Do!.pro"},
-      {"a.b.c", "a.b.pro"},
-      {"Space .bin", "Space .pro"},
-      {"GAME", "GAME.pro"},
-      {".bin", ".pro"},
-  };
-  for (auto [Image, Pro] : Cases) {
-    EXPECT_EQ(Pro_File_Name(Image), Pro) << Image;
-  }
-}
-
-TEST(NameRules, ExtensionLookupAndKey) {
-  const struct {
-    const char* Image;
-    const char* Extension;
-    bool Reaches;
-    const char* Key;
-  } Cases[] = {
-      {"GAME.BIN", ".BIN", true, "GAME.BIN"},
-      {"game.bin", ".bin", true, "GAME.BIN"},
-      {"Game.Bin   ", ".Bin   ", true, "GAME.BIN"},
-      {"Mr. Do!.bin", ".bin", true, "MR. DO!.BIN"},
-      {"GAME .bin", ".bin", true, "GAME .BIN"},
-      {".bin", ".bin", true, ".BIN"},
-      {"GAME.BIN.A26", ".A26", true, "GAME.BIN.A26"},
-      {"GAME.ROM", ".ROM", false, "GAME.ROM"},
-      {"GAME.BIN\t", "", false, "GAME.BIN\t"},  // only spaces end a field
-      {"Ms. Pac-Man", "", false, "MS. PAC-MAN"},
-      {"GAME.BINX", ".BINX", false, "GAME.BINX"},
-      {"GAME.", ".", false, "GAME."},
-      {"GAME", "", false, "GAME"},
-      {"", "", false, ""},
-      {"\xE9t\xE9.bin", ".bin", true, "\xE9T\xE9.BIN"},  // a to z alone are folded
-  };
-  for (const auto& Case : Cases) {
-    EXPECT_EQ(Extension(Case.Image), Case.Extension) << '"' << Case.Image << '"';
-    EXPECT_EQ(Lookup_Reaches(Case.Image), Case.Reaches) << '"' << Case.Image << '"';
-    EXPECT_EQ(Image_Field_Key(Case.Image), Case.Key) << '"' << Case.Image << '"';
-  }
-}
-
 TEST(NameRules, WholeBaseNameWhereAnExtensionIsTakenOff) {
   const struct {
     const char* Typed;
@@ -343,20 +241,6 @@ TEST(NameRules, WholeBaseNameWhereAnExtensionIsTakenOff) {
 // writes ROMFORGE.CFG: the database is read by its name.
 class Database_Folder : public testing::Test {
  protected:
-  void SetUp() override {
-    char Here[PATH_MAX];
-    ASSERT_NE(getcwd(Here, sizeof Here), nullptr);
-    Back = Here;
-    char Name[] = "/tmp/romforge-walk-XXXXXX";
-    ASSERT_NE(mkdtemp(Name), nullptr);
-    Folder = Name;
-    ASSERT_EQ(chdir(Name), 0);
-  }
-  void TearDown() override {
-    unlink(Database_Name);
-    EXPECT_EQ(chdir(Back.c_str()), 0);
-    EXPECT_EQ(rmdir(Folder.c_str()), 0);
-  }
   static void Write_Database(const std::vector<std::string>& Lines) {
     std::ofstream File(Database_Name, std::ios::binary | std::ios::trunc);
     for (const std::string& Line : Lines) {
@@ -364,8 +248,7 @@ class Database_Folder : public testing::Test {
     }
   }
 
-  std::string Back;
-  std::string Folder;
+  Scratch_Folder Here{"romforge-walk-"};
 };
 
 const std::string S = "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;";
@@ -400,32 +283,39 @@ const char* const Cause_Names[] = {"stray", "no-second", "repeats-first", "no-fi
 // batch run meets where it differs (where Stops, as a run that stops at the
 // problem tells that), and the image of the record passed over.
 std::string Problem_Text(const Record_Problem& Problem, bool Stops) {
-  std::string Text = "!" + Kind_Name(Problem.Kind) + "@" + std::to_string(Problem.Line);
+  // Appended piece by piece: g++ 12 takes a text put before a temporary one for
+  // an overlapping copy.
+  std::string Text = "!";
+  Text.append(Kind_Name(Problem.Kind)).append("@").append(std::to_string(Problem.Line));
   if (Problem.Column != 0) {
-    Text += ":" + std::to_string(Problem.Column);
+    Text.append(":").append(std::to_string(Problem.Column));
   }
   auto Of_Field = [](Problem_Kind Kind) {
     return Kind == Missing_Field || Kind == Value_Too_Long || Kind == Path_In_Image;
   };
   if (Of_Field(Problem.Kind) || (Stops && Of_Field(Problem.Stops_As))) {
-    Text += " " + std::string(Fields[Problem.Field].Key);
+    Text.append(" ").append(Fields[Problem.Field].Key);
   }
   if (Problem.Kind == Out_Of_Step) {
-    Text += std::string(" ") + Cause_Names[static_cast<size_t>(Problem.Cause)] +
-            " record=" + std::to_string(Problem.Record_Line);
+    Text.append(" ")
+        .append(Cause_Names[static_cast<size_t>(Problem.Cause)])
+        .append(" record=")
+        .append(std::to_string(Problem.Record_Line));
   } else if (Problem.Kind == No_Second_Line) {
-    Text += " record=" + std::to_string(Problem.Record_Line);
+    Text.append(" record=").append(std::to_string(Problem.Record_Line));
   }
   if (Problem.Commented_Line != 0) {
-    Text += " comment=" + std::to_string(Problem.Commented_Line);
+    Text.append(" comment=").append(std::to_string(Problem.Commented_Line));
   }
   if (Stops &&
       (Problem.Stops_As != Problem.Kind || Problem.Stops_Line != Problem.Line)) {
-    Text += " stops=" + Kind_Name(Problem.Stops_As) + "@" +
-            std::to_string(Problem.Stops_Line);
+    Text.append(" stops=")
+        .append(Kind_Name(Problem.Stops_As))
+        .append("@")
+        .append(std::to_string(Problem.Stops_Line));
   }
   if (!Problem.Image.empty()) {
-    Text += " image=" + Problem.Image;
+    Text.append(" image=").append(Problem.Image);
   }
   return Text;
 }
@@ -698,6 +588,8 @@ TEST_F(Database_Folder, LookupTakesTheWholeNameWhereNoRecordHasItsBaseName) {
 TEST_F(Database_Folder, LookupTellsWhatItFound) {
   ConfigDataStruct ConfigData;
   Record_Problem Problem;
+  EXPECT_EQ(Get_Config_Data(std::string(76, 'L'), ConfigData, Problem),
+            Lookup::Name_Too_Long);
   EXPECT_EQ(Get_Config_Data("GAME", ConfigData, Problem), Lookup::No_Database);
   Write_Database({"CUT.BIN;Cut;", "# " + S, "GAME.BIN;Game;", S2});
   EXPECT_EQ(Get_Config_Data("game", ConfigData, Problem), Lookup::Found);

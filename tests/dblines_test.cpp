@@ -101,8 +101,8 @@ std::string Pairing_Of(const std::vector<std::string>& Lines, bool Ended = true)
     Read_Line Read = Without_Crs(Lines[Index]);
     std::unique_ptr<char[]> Buffer(new char[Read.Text.size() + 1]);
     std::copy(Read.Text.begin(), Read.Text.end(), Buffer.get());
-    Line_At_Hand Line{std::string_view(Buffer.get(), Read.Text.size()), Index + 1,
-                      &Read.Crs};
+    Line_At_Hand Line{std::string_view(Buffer.get(), Read.Text.size()),
+                      static_cast<unsigned long>(Index + 1), &Read.Crs};
     if (!Is_Line_Of_Data(Line.Text)) {
       Pairing.Watch_Comment(Line);
     } else {

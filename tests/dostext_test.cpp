@@ -1,25 +1,32 @@
 #include "dostext.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace {
+
+// Writes Bytes to the file Name, false where it cannot.
+bool Write_File(const char* Name, const std::string& Bytes) {
+  std::FILE* File = std::fopen(Name, "wb");
+  if (File == nullptr) {
+    return false;
+  }
+  const bool Written = std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
+  return std::fclose(File) == 0 && Written;
+}
 
 // Writes Bytes to a scratch file and reads it back as DOS text, line by line; a
 // line holding a NUL byte ends the reading as "<NUL>".
 std::vector<std::string> Read_Lines(const std::string& Bytes) {
-  char Name[] = "/tmp/romforge-reader-XXXXXX";
-  int File = mkstemp(Name);
-  EXPECT_GE(File, 0);
-  EXPECT_EQ(write(File, Bytes.data(), Bytes.size()),
-            static_cast<ssize_t>(Bytes.size()));
-  close(File);
+  Scratch_Folder Here("romforge-reader-");
+  EXPECT_TRUE(Write_File("lines", Bytes));
   Text_Reader Reader;
-  EXPECT_TRUE(Reader.Open(Name));
+  EXPECT_TRUE(Reader.Open("lines"));
   std::vector<std::string> Lines;
   std::string_view Line;
   Text_Reader::Result Result;
@@ -29,7 +36,6 @@ std::vector<std::string> Read_Lines(const std::string& Bytes) {
   if (Result == Text_Reader::Nul_Byte) {
     Lines.emplace_back("<NUL>");
   }
-  unlink(Name);
   return Lines;
 }
 
@@ -86,15 +92,10 @@ TEST(TextReader, LongLinesStayWholeAcrossReads) {
 }
 
 TEST(TextReader, TellsWhereCrsWereDroppedFromInsideALine) {
-  char Name[] = "/tmp/romforge-reader-XXXXXX";
-  int File = mkstemp(Name);
-  ASSERT_GE(File, 0);
-  const std::string Bytes = "a\rb\r\rc\r\r\nplain\r\n\rx\n";
-  ASSERT_EQ(write(File, Bytes.data(), Bytes.size()),
-            static_cast<ssize_t>(Bytes.size()));
-  close(File);
+  Scratch_Folder Here("romforge-reader-");
+  ASSERT_TRUE(Write_File("lines", "a\rb\r\rc\r\r\nplain\r\n\rx\n"));
   Text_Reader Reader;
-  ASSERT_TRUE(Reader.Open(Name));
+  ASSERT_TRUE(Reader.Open("lines"));
   std::string_view Line;
   ASSERT_EQ(Reader.Read_Line(Line), Text_Reader::Line);
   EXPECT_EQ(Line, "abc");
@@ -105,14 +106,17 @@ TEST(TextReader, TellsWhereCrsWereDroppedFromInsideALine) {
   EXPECT_TRUE(Reader.Crs_Dropped().empty());
   ASSERT_EQ(Reader.Read_Line(Line), Text_Reader::Line);
   EXPECT_EQ(Reader.Crs_Dropped(), (std::vector<size_t>{0}));
-  unlink(Name);
 }
 
 TEST(TextReader, NulEndsAnEndlessLineAtOnce) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no endless file of NUL bytes";
+#else
   Text_Reader Reader;
   ASSERT_TRUE(Reader.Open("/dev/zero"));
   std::string_view Line;
   EXPECT_EQ(Reader.Read_Line(Line), Text_Reader::Nul_Byte);
+#endif
 }
 
 TEST(TextReader, ReadErrorIsNotTheEnd) {

@@ -17,6 +17,7 @@ class Case:
     writes: dict = field(default_factory=dict)  # files new or changed by the run
     stdin: bytes = b""
     dirs: tuple = ()  # directories laid before the run
+    links: dict = field(default_factory=dict)  # symbolic links laid: name -> target
     stderr: bytes = b""
     # Whether standard output is text in the system's own line ends (CR LF on
     # Windows), as records to append to a database are.
@@ -207,6 +208,10 @@ KINDS = [("line out of step", "lines out of step", "out of step"),
           " images; the image is "),
          ("trailing space", "trailing spaces", "ends in a space"),
          ("same property file", "same property files", "the same property file"),
+         ("short name", "short names", "short name of"),
+         ("device name", "device names", "keeps for a device"),
+         ("image under the other extension", "images under the other extension",
+          "which holds"),
          ("image not found by name", "images not found by name", "NAME.bin"),
          ("empty base name", "empty base names", "empty base name"),
          ("tab", "tabs", "a tab in|and tabs"),
@@ -1095,6 +1100,184 @@ def device_name_cases():
     ]
 
 
+def device_check_cases():
+    """A database travels: on every system the check warns about a record whose
+    property file Windows keeps for a device, in any case, with any extension,
+    spaces before the first dot dropped, the superscript ports in the code page
+    1252 and in UTF-8."""
+    devices = ("CON.bin", "Aux.x.bin", "nul .x.a26", "COM0.bin", "lpt9.bin", "COM\xb9.bin",
+               "Lpt\xb3.a26", "com\xc2\xb2.bin", "CONIN$.bin", "conout$.bin", "PRN.bin")
+    database = db(*(line for image in devices + ("CONSOLE.bin", "COM10.bin")
+                    for line in (image + ";Device;", SECOND)))
+    problems = [problem(2 * index + 1, "warning", 'the property file "%s.VCS" is a name '
+                        "Windows keeps for a device" % image.rsplit(".", 1)[0], 1)
+                for index, image in enumerate(devices)]
+    images = ("aux.a26", "Com1.x.bin", "CON.bin", "conin$.bin", "LPT1.Bin")
+    device = lambda base: 'would write the property file "%s.VCS", a name Windows keeps ' \
+        "for a device" % base
+    listed, firsts = stella_text(*(['"Cart.MD5" "d%d"' % index, '"Cart.Name" "%s"' % name]
+                                   for index, name in enumerate(("CON", "Aux", "nul .x",
+                                                                 "Game"))))
+    return [
+        Case("--check: property files named as devices, on every system", ["--check"],
+             report(len(devices) + 2, *problems), files={"ROMFORGE.CFG": database}),
+        # Nor is such an image read: on Windows its name would open the device.
+        Case("--scan: an image whose property file is a device's gets no record",
+             ["--scan"], scan_record("GAME.bin", 4096, ": type 4K", "4K"),
+             files={name: rom(4096) for name in (*images, "GAME.bin")},
+             stderr=b"".join(left_out(name, device(name.rsplit(".", 1)[0]))
+                             for name in images), native_eol=True),
+        Case("--import=FILE: records whose property files are devices' are left out",
+             ["--import=stella.pro"],
+             stella_record(FROM_LIST + "d3; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "Game.bin", "Game", SECOND),
+             files={"stella.pro": listed}, native_eol=True,
+             stderr=b"".join(b'stella.pro:%d: Cartridge.Image "%s.bin" %s: no record\n' % (
+                 line, name.encode(), device(name).encode())
+                 for line, name in zip(firsts, ("CON", "Aux", "nul .x")))),
+    ]
+
+
+def short_name_cases():
+    """Windows opens "Long name game.VCS" by its short name LONG~TNA.VCS too (the
+    short name wine makes of it): a record whose property file is only the short
+    name of another file writes nothing there, whichever record comes first, and
+    the long name's record writes its own as usual. Elsewhere a short name is
+    the file it names: the record of LONG~IBK.BIN has the image "Long name
+    game.bin"."""
+    long_vcs = vcs(name="Long", image="Long name game.bin")
+    images = {"Long name game.bin": rom(2048), "LONG~TNA.bin": rom(2048)}
+    folder = {**images, "Long name game.VCS": long_vcs}
+    orders = (("the long name's record first", db("Long name game.bin;Long;", SECOND,
+                                                  "LONG~TNA.bin;Short;", SECOND), 3),
+              ("the short name's record first", db("LONG~TNA.bin;Short;", SECOND,
+                                                   "Long name game.bin;Long;", SECOND), 1))
+    behind = ('the property file "LONG~TNA.VCS" is Windows\' short name of "Long name '
+              'game.VCS"')
+    told = lambda line: b"ROMFORGE.CFG:%d: error: %s: it is not written over\n" % (
+        line, behind.encode())
+    tail = b", 1 left out as its property file is Windows' short name of another"
+    cases = []
+    for order, database, line in orders:
+        files = {"ROMFORGE.CFG": database, **folder}
+        cases += [
+            Case(f"--check on Windows: a property file that is a short name, {order}",
+                 ["--check"], report(2, problem(line, "warning", behind, 1)), files=files,
+                 system="windows"),
+            Case(f"--update on Windows: a short name's record is left out, {order}",
+                 ["--update"], b"\nVCS files: 0 created, 0 replaced, 1 unchanged" + tail +
+                 b".\n", 1, files=files, stderr=told(line), system="windows"),
+            Case(f"--dry-run on Windows: a short name's record is left out, {order}",
+                 ["--dry-run"], b"\nVCS files: 0 to create, 0 to replace, 1 unchanged" +
+                 tail + b"; nothing was written.\n", 1, files=files, stderr=told(line),
+                 system="windows"),
+            Case(f"--new on Windows: a short name's record is left out, {order}",
+                 ["--new"], b"\nVCS files: 0 created, 1 kept" + tail + b".\n", 1,
+                 files=files, stderr=told(line), system="windows"),
+        ]
+    long_first = orders[0][1]
+    cases += [
+        Case("--new on Windows: the file just made gives the short name of the next",
+             ["--new"], created("Long name game.VCS") + b"\nVCS files: 1 created, 0 kept" +
+             tail + b".\n", 1, files={"ROMFORGE.CFG": long_first, **images},
+             writes={"Long name game.VCS": long_vcs}, stderr=told(3), system="windows"),
+        Case("-a on Windows: the question of a short name names its long name", ["-a"],
+             ASK + created("Long name game.VCS") + ASK + REFUSED, 1, stdin=b"yn",
+             files={"ROMFORGE.CFG": long_first, **folder},
+             stderr=EXISTS % b"Long name game.VCS" + b"romforge: LONG~TNA.VCS exists: it "
+             b"is Windows' short name of Long name game.VCS\n", system="windows"),
+        Case("--check on POSIX systems: a name with a ~ is its own", ["--check"],
+             summary(2, 0, 0), files={"ROMFORGE.CFG": long_first, **folder},
+             system="posix"),
+        Case("--update on POSIX systems: a name with a ~ is its own", ["--update"],
+             created("LONG~TNA.VCS") + b"\nVCS files: 1 created, 0 replaced, 1 "
+             b"unchanged.\n", files={"ROMFORGE.CFG": long_first, **folder},
+             writes={"LONG~TNA.VCS": vcs(name="Short", image="LONG~TNA.bin")},
+             system="posix"),
+        Case("--scan on Windows: no record whose property file is a short name", ["--scan"],
+             b"", files={"ROMFORGE.CFG": db("Long name game.bin;Long;", SECOND), **folder},
+             stderr=left_out("LONG~TNA.bin", 'would write the property file "LONG~TNA.VCS", '
+                             "which is Windows' short name of \"Long name game.VCS\""),
+             system="windows"),
+        Case("--scan on Windows: a record's image by its short name reaches the image",
+             ["--scan"], b"", files={"ROMFORGE.CFG": db("LONG~IBK.BIN;Long;", SECOND),
+                                     "Long name game.bin": rom(4096)}, system="windows"),
+        Case("--dry-run on Windows: a record's image by its short name is here",
+             ["--dry-run"], b"\nVCS file 'LONG~IBK.VCS' would be created.\n\nVCS files: 1 "
+             b"to create, 0 to replace, 0 unchanged; nothing was written.\n",
+             files={"ROMFORGE.CFG": db("LONG~IBK.BIN;Long;", SECOND),
+                    "Long name game.bin": b"1"}, system="windows"),
+    ]
+    return cases
+
+
+def other_extension_cases():
+    """A record of GAME.bin whose image is not in the folder, where GAME.a26 is
+    (or the other way round): nothing is written for it, as its property file
+    would name an image the folder does not hold; every mode says so."""
+    database = db("GAME.bin;Game;", GAME_SECOND, "ONE.BIN;One;", SECOND,
+                  "two.a26;Two;", SECOND, "GONE.bin;Gone;", SECOND)
+    files = {"ROMFORGE.CFG": database, "game.A26": rom(4096), "ONE.BIN": rom(2048),
+             "TWO.bin": rom(2048)}
+    said = b"\nGAME.bin: the folder holds game.A26\n"
+    one = created("ONE.VCS")
+    tail = (b", 2 records name .bin or .a26 where the folder holds the other, 1 record "
+            b"has no image in this folder")
+    two_said = b"\ntwo.a26: the folder holds TWO.bin\n"
+    one_vcs = {"ONE.VCS": vcs(name="One", image="ONE.BIN")}
+    return [
+        Case("--new: a record of .bin where the folder holds .a26", ["--new"],
+             said + one + two_said + b"\nVCS files: 1 created, 0 kept" + tail + b".\n",
+             files=files, writes=one_vcs),
+        Case("--update: a record of .bin where the folder holds .a26", ["--update"],
+             said + one + two_said + b"\nVCS files: 1 created, 0 replaced, 0 unchanged" +
+             tail + b".\n", files=files, writes=one_vcs),
+        Case("--dry-run: a record of .bin where the folder holds .a26", ["--dry-run"],
+             said + b"\nVCS file 'ONE.VCS' would be created.\n" + two_said +
+             b"\nVCS files: 1 to create, 0 to replace, 0 unchanged" + tail +
+             b"; nothing was written.\n", files=files),
+        Case("--new: only records of the other extension: -a would not write theirs",
+             ["--new"], b"\nGAME.bin: the folder holds GAME.a26\n"
+             b"\nVCS files: 0 created, 0 kept, 1 record names .bin or "
+             b".a26 where the folder holds the other.\n",
+             files={"ROMFORGE.CFG": db("GAME.bin;Game;", GAME_SECOND),
+                    "GAME.a26": b"1"}),
+        Case("--check: a record of .bin where the folder holds .a26", ["--check"],
+             report(4, problem(1, "warning", 'Cartridge.Image "GAME.bin" is not in the '
+                               'folder, which holds "game.A26"', 1),
+                    problem(5, "warning", 'Cartridge.Image "two.a26" is not in the folder, '
+                            'which holds "TWO.bin"', 1)), files=files),
+        Case("--check: both images in the folder", ["--check"], summary(1, 0, 0),
+             files={"ROMFORGE.CFG": db("GAME.bin;Game;", GAME_SECOND),
+                    "GAME.bin": rom(4096), "GAME.a26": rom(4096)}),
+        Case("--scan: the image of a record that names the other extension", ["--scan"],
+             b"", files=files,
+             stderr=b'romforge: "game.A26" is the image of the record at line 1, which '
+             b'names "GAME.bin": no record\n'
+             b'romforge: "TWO.bin" is the image of the record at line 5, which names '
+             b'"two.a26": no record\n'
+             b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n"),
+    ]
+
+
+def passed_over_word_cases():
+    """The scan says how many files it does not read that a collector may take
+    for images, and how many subfolders; a folder named as an image is none."""
+    return [
+        Case("--scan: .rom and .zip files and subfolders are counted", ["--scan"],
+             scan_record("GAME.bin", 4096, ": type 4K", "4K"),
+             files={"GAME.bin": rom(4096), "a.rom": rom(4096), "B.ROM": b"", "c.Zip": b"",
+                    "notes.txt": b""},
+             dirs=("Hacks.bin", "folder.A26", "other", "x.rom"),
+             stderr=b"romforge: not read: .rom: 2, .zip: 1, subfolders: 2\n",
+             native_eol=True),
+        Case("--scan: a subfolder alone", ["--scan"], b"", dirs=("sub",),
+             stderr=b"romforge: not read: subfolders: 1\n"),
+        Case("--scan: one .zip file", ["--scan"], b"", files={"games.zip": b""},
+             stderr=b"romforge: not read: .zip: 1\n"),
+    ]
+
+
 def option_cases():
     """A word that begins with -- is an option, never a ROM name by accident; nor
     is a long option given with one dash."""
@@ -1322,6 +1505,7 @@ def names_case():
             err += left_out(name, why[name])
         else:
             out += scan_record(name, 4096, ": type 4K", "4K")
+    err += b"romforge: not read: .rom: 1\n"
     return Case("--scan: dots, spaces, both extensions in any case, names a record "
                 "cannot hold", ["--scan"], out, files=files, stderr=err, native_eol=True)
 
@@ -1338,9 +1522,11 @@ KNOWN_FILES = {"ROMFORGE.CFG": KNOWN_DB, "game.bin": rom(4096), "GAME.a26": rom(
                "ALT.a26": rom(4096), "NEW.bin": rom(8192, True), "notes.txt": b"x",
                "OLD.bin": rom(4096)}
 KNOWN_OUT = b"\n" + scan_record("NEW.bin", 8192, RAM + ": type F8SC", "F8SC")
-KNOWN_ERR = (left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
+KNOWN_ERR = (left_out("ALT.a26", 'is the image of the record at line 12, which names '
+                      '"ALT.BIN"') +
+             left_out("OLD.bin", 'would write the property file "OLD.VCS" of the record '
                       'at line 6') +
-             b"romforge: the images of 2 records of ROMFORGE.CFG are not in the folder\n")
+             b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n")
 
 
 def scan_cases():
@@ -1361,17 +1547,10 @@ def scan_cases():
         Case("--scan: a folder named as an image is no image, and passed over in silence",
              ["--scan"], scan_record("GAME.bin", 4096, ": type 4K", "4K"),
              files={"GAME.bin": rom(4096)}, dirs=("Hacks.bin", "folder.A26", "other"),
-             native_eol=True),
-        # A device is no image: its name is never opened, which would wait for it.
-        Case("--scan: the name of a device is no image on Windows", ["--scan"],
-             scan_record("GAME.bin", 4096, ": type 4K", "4K"),
-             files={name: rom(4096) for name in ("aux.a26", "CON.bin", "conin$.bin",
-                                                  "LPT1.Bin", "GAME.bin")},
-             stderr=b"".join(left_out(name, "names a device of the system, not a file")
-                             for name in ("aux.a26", "CON.bin", "conin$.bin", "LPT1.Bin")),
-             native_eol=True, system="windows"),
+             stderr=b"romforge: not read: subfolders: 1\n", native_eol=True),
         Case("--check: an image that is a device's name is never read on Windows",
-             ["--check"], summary(1, 0, 0),
+             ["--check"], report(1, problem(1, "warning", 'the property file "AUX.VCS" is a '
+                                            "name Windows keeps for a device", 1)),
              files={"ROMFORGE.CFG": db("AUX.BIN;Aux;", SECOND.replace("2K", "4K")),
                     "aux.bin": rom(2048)}, system="windows"),
         Case("--scan: a colon names a drive on Windows", ["--scan"], b"",
@@ -1483,6 +1662,105 @@ def image_type_cases():
     ]
 
 
+# --- Whether the folder holds a record's image: one answer in every mode ------
+
+# Folders of 4 KiB images, and records whose image fields name them or not,
+# each with the file it names (None for none), in bytes: a field's spaces at
+# its end are no part of the name, and names compare as the file system's own
+# folding of case compares them (every letter of a UTF-8 name on a POSIX
+# system, a to z of any other). A link to an image is one; a folder, a link to
+# one and a link to nothing are not, nor a file whose name ends in a space.
+IMAGES_HERE = {
+    "posix": (
+        [b"GAME.BIN", b"Lower.a26", b"\xc3\x89T\xc3\x89.BIN", b"\xc9CU.BIN", b"\xc0GE.BIN",
+         b"SPACE.BIN ", b"target"],
+        [b"folder.bin"],
+        {b"link.bin": b"target", b"dangling.bin": b"nowhere", b"linkdir.bin": b"folder.bin"},
+        [(b"GAME.BIN   ", b"GAME.BIN"),
+         (b"LOWER.A26 ", b"Lower.a26"),
+         (b"\xc3\xa9t\xc3\xa9.bin", b"\xc3\x89T\xc3\x89.BIN"),  # UTF-8: été, ÉTÉ
+         (b"\xc9cu.bin", b"\xc9CU.BIN"),  # Latin-1, whose É stays as it is
+         (b"\xe0ge.bin", None),  # Latin-1 à is no À
+         (b"SPACE.BIN", None),
+         (b"LINK.BIN", b"link.bin"),
+         (b"dangling.bin", None),
+         (b"FOLDER.BIN", None),
+         (b"linkdir.bin", None)]),
+    "windows": (
+        [b"GAME.BIN", b"Lower.a26"],
+        [b"folder.bin"],
+        {},
+        [(b"game.bin   ", b"GAME.BIN"),
+         (b"LOWER.A26", b"Lower.a26"),
+         (b"FOLDER.BIN", None),
+         (b"GONE.BIN", None)]),
+}
+
+
+def images_here_cases():
+    """The reruns, the check, the scan and the single-ROM run in one folder
+    each, held to the same answer for every record's image."""
+    text = lambda name: name.decode("latin-1")  # bytes as the texts hold them
+    on_disk = lambda name: name.decode("utf-8", "surrogateescape")  # as Python names files
+    cases = []
+    for system, (images, dirs, links, records) in IMAGES_HERE.items():
+        files = {on_disk(name): rom(4096) for name in images}
+        dirs = tuple(on_disk(name) for name in dirs)
+        links = {on_disk(name): on_disk(target) for name, target in links.items()}
+        database = db(*(line for field, _ in records for line in (text(field) + ";R;", SECOND)))
+        folder = dict(files=dict(files, **{"ROMFORGE.CFG": database}), dirs=dirs, links=links,
+                      system=system)
+        held = sum(1 for _, image in records if image)
+        away = len(records) - held
+        bases = [(text(field).strip().rsplit(".", 1)[0], image) for field, image in records]
+        cases.append(Case(
+            f"the folder holds a record's image, on {system}: --dry-run", ["--dry-run"],
+            b"".join(b"\nVCS file '%s.VCS' would be created.\n" % base.encode("latin-1")
+                     for base, image in bases if image) +
+            b"\nVCS files: %d to create, 0 to replace, 0 unchanged, %d records have no image "
+            b"in this folder; nothing was written.\n" % (held, away), **folder))
+        told = []
+        for index, (field, image) in enumerate(records):
+            if field.endswith(b" "):
+                told.append(problem(2 * index + 1, "warning",
+                                    f"Cartridge.Image {quoted(text(field))} {ENDS_IN_SPACE}", 1))
+            if image:
+                told.append(problem(2 * index + 2, "warning", 'Cartridge.Type "2K" is for 2 '
+                                    "KiB images; the image is 4 KiB and its code reads 4K", 1))
+        cases.append(Case(
+            f"the folder holds a record's image, on {system}: --check", ["--check"],
+            report(len(records), *told), **folder))
+        # The images no record names get one; the line on standard error counts
+        # the records whose image is not here.
+        named = {image for _, image in records if image}
+        cases.append(Case(
+            f"the folder holds a record's image, on {system}: --scan", ["--scan"],
+            b"".join(scan_record(text(name), 4096, ": type 4K", "4K")
+                     for name in sorted(images, key=lambda name: by_check_order_key(text(name)))
+                     if name not in named and name.lower().endswith((b".bin", b".a26"))),
+            stderr=b"romforge: the images of %d records of ROMFORGE.CFG are not in the folder"
+                   b"\n" % away, native_eol=True, **folder))
+        # A ROM without a record, named as its record would name it: its default
+        # image is the one looked for, the name as typed where it is a .a26.
+        for (field, image), (base, _) in zip(records, bases):
+            typed = text(field).strip() if field.lower().strip().endswith(b".a26") else base
+            told = b"" if image is None else (
+                b"romforge: the image %s is 4096 bytes: type 4K; the property file has the "
+                b"default type 2K\n" % quoted(text(image)).encode("latin-1"))
+            cases.append(Case(
+                f"the folder holds a record's image, on {system}: romforge "
+                f"{on_disk(typed.encode('latin-1'))!r}", [on_disk(typed.encode("latin-1"))],
+                WARN + created(base + ".VCS") + b"\n",
+                files=dict(files, **{"ROMFORGE.CFG": b""}), dirs=dirs, links=links,
+                writes={on_disk(base.encode("latin-1") + b".VCS"):
+                        defaults(base) if typed == base else vcs(name=typed, image=typed)},
+                stderr=(no_record(base + ".bin") if typed == base else
+                        b'romforge: no record of ROMFORGE.CFG has the image "%s" or "%s.bin"\n'
+                        % (typed.encode("latin-1"), base.encode("latin-1"))) + told,
+                system=system))
+    return cases
+
+
 # --- Stella's list: romforge --scan=FILE and --import=FILE ---------------------
 
 def stella_text(*records, eol="\n"):
@@ -1574,6 +1852,13 @@ IMPORTS = [
      'Cartridge.Image "' + "N" * 76 + '.bin" is longer than 79 characters, the most a '
      "record's image field holds"),
     (['"Cart.MD5" "a15"', '"Cart.Name" "Open string', '"Cart.Type" "4K"'], "error"),
+    # Values Stella upper-cases as it loads a record, in any case; its FA is FASC.
+    (['"Cart.MD5" "a18"', '"Cart.Name" "Ram Plus"', '"Cart.Type" "fa"',
+      '"Console.LeftDiff" "a"', '"Console.RightDiff" "b"', '"Console.TVType" "bw"',
+      '"Controller.Left" "paddles"', '"Controller.SwapPaddles" "yes"',
+      '"Console.SwapPorts" "Yes"', '"Display.Format" "ntsc"'],
+     (FROM_LIST + "a18", "Ram Plus.bin", "Ram Plus",
+      "FASC;60;38;200;0;160;A;B;Mono;1;0;None;None;None;0;0;")),
     (['"Cart.MD5" "a16" "Cart.Name" "Two On" "" "Cart.MD5" "a17" "Cart.Name" "One Line" '
       '""'], None),
 ]
@@ -1607,10 +1892,50 @@ def import_case(eol):
     return text, out, b"".join(err)
 
 
+# The first line of the table "stella -listrominfo" prints, as Stella 6.7 has it.
+TABLE_NAMES = ("Cart_MD5|Cart_Name|Cart_Manufacturer|Cart_ModelNo|Cart_Note|Cart_Rarity|"
+               "Cart_Sound|Cart_StartBank|Cart_Type|Cart_Highscore|Cart_Url|Console_LeftDiff|"
+               "Console_RightDiff|Console_TVType|Console_SwapPorts|Controller_Left|"
+               "Controller_Left1|Controller_Left2|Controller_Right|Controller_Right1|"
+               "Controller_Right2|Controller_SwapPaddles|Controller_PaddlesXCenter|"
+               "Controller_PaddlesYCenter|Controller_MouseAxis|Display_Format|"
+               "Display_VCenter|Display_Phosphor|Display_PPBlend")
+
+
+def table_row(md5, name, type="AUTO", left="B", tv="COLOR", swap_ports="NO",
+              controllers=("AUTO", "AUTO"), swap_paddles="NO", format="AUTO"):
+    """A line of Stella's table, its other values Stella's defaults."""
+    return "|".join([md5, name, "Maker", "", "", "", "MONO", "AUTO", type, "", "", left, "B",
+                     tv, swap_ports, controllers[0], "", "", controllers[1], "", "",
+                     swap_paddles, "12", "12", "AUTO", format, "0", "NO", "50"])
+
+
+WRONG_COUNT = "the line has 2 values where the first line names 29, and is passed over"
+
+
 def stella_cases():
-    """--import=FILE over a list of every rule, in LF and CR LF lines; --scan=FILE
-    over a folder whose images are in a list, some of them, and not others."""
+    """--import=FILE over a list of every rule, in LF and CR LF lines, and over
+    Stella's table; --scan=FILE over a folder whose images are in a list, some
+    of them, and not others."""
     cases = []
+    for eol in ("\n", "\r\n"):
+        table = eol.join([TABLE_NAMES,
+                          table_row("a1", "Paddle Pond", "4K", "A", "BW",
+                                    controllers=("PADDLES", "AUTO")),
+                          "a2|Too few",
+                          table_row("", "No MD5"),
+                          table_row("a3", 'Say "Hi"', swap_ports="YES", format="PAL"),
+                          "", ""]).encode("latin-1")
+        cases.append(Case(
+            f"--import=FILE of Stella's table, {eol!r} lines", ["--import=stella.txt"],
+            stella_record(FROM_LIST + "a1", "Paddle Pond.bin", "Paddle Pond",
+                          "4K;60;38;200;0;160;A;B;Mono;0;1;None;None;None;1;0;") +
+            stella_record(FROM_LIST + 'a3; Stella detects the type; with no image to read '
+                          'it from, 2K stands; display format "PAL", which the property '
+                          "file cannot hold", 'Say "Hi".bin', 'Say "Hi"',
+                          "2K;60;38;200;0;160;B;B;Color;None;None;None;None;1;0;0;"), 1,
+            files={"stella.txt": table},
+            stderr=b"stella.txt:3: error: " + WRONG_COUNT.encode() + b"\n", native_eol=True))
     for eol in ("\n", "\r\n"):
         text, out, err = import_case(eol)
         cases.append(Case(f"--import=FILE: every rule of Stella's record, {eol!r} lines",
@@ -1629,6 +1954,13 @@ def stella_cases():
              stella_record(FROM_LIST + "a1; Stella detects the type; with no image to read "
                            "it from, 2K stands", "One.bin", "One", SECOND),
              stdin=listed, native_eol=True),
+        Case("--import=FILE of a list of CR line ends: a comment ends at a CR",
+             ["--import=stella.pro"],
+             stella_record(FROM_LIST + "c1; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "Cr Only.bin", "Cr Only", SECOND),
+             files={"stella.pro": b'; a Mac\'s list\r"Cart.MD5" "c1" ; its MD5\r'
+                                  b'"Cart.Name" "Cr Only"\r""\r'},
+             native_eol=True),
     ]
     for mode in ("--scan", "--import"):
         cases += [
@@ -1674,6 +2006,21 @@ def stella_cases():
                         "line of the database" % firsts[4]) +
         b"romforge: the image of 1 record of ROMFORGE.CFG is not in the folder\n"
         b"romforge: 3 images found in stella.pro, 1 read from its size\n",
+        native_eol=True))
+    cases.append(Case(
+        "--scan=FILE: images found in Stella's table by their MD5", ["--scan=stella.txt"],
+        stella_record(FROM_LIST + md5(bravo) + "; Stella detects the type: 8192 bytes, "
+                      "holding 8D E0 1F, as E0 code does: type E0", "Bravo.bin", "Bravo",
+                      SECOND.replace("2K", "E0")) +
+        scan_record("Echo.bin", 4096, ": type 4K", "4K") +
+        # Without a name, the image's base name is the cartridge's.
+        stella_record(FROM_LIST + md5(foxtrot), "Foxtrot.BIN", "Foxtrot",
+                      "4K;60;38;200;0;160;A;B;Mono;None;None;2;3;0;None;0;"),
+        files={"stella.txt": "\n".join([
+            TABLE_NAMES, table_row(md5(bravo), "Bravo"),
+            table_row(md5(foxtrot), "", "4k", "a", "bw", controllers=("auto", "paddles")),
+            ""]).encode(), "Bravo.bin": bravo, "Echo.bin": echo, "Foxtrot.BIN": foxtrot},
+        stderr=b"romforge: 2 images found in stella.txt, 1 read from its size\n",
         native_eol=True))
     cases.append(Case(
         "--scan=FILE: a list cut off is told, and its other records found", ["--scan=s.pro"],
@@ -2134,12 +2481,17 @@ CASES = [
     *passing_over_cases(),
     *escaped_name_cases(),
     *device_name_cases(),
+    *device_check_cases(),
+    *short_name_cases(),
+    *other_extension_cases(),
+    *passed_over_word_cases(),
     *option_cases(),
     *scan_cases(),
     *stella_cases(),
     *scan_pro_cases(),
     *pro_cases(),
     *image_type_cases(),
+    *images_here_cases(),
 
     # The batch run.
     Case("three records", ["-a"], THREE_OUT, files={"ROMFORGE.CFG": THREE},

@@ -30,8 +30,9 @@ import traceback
 
 from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_SECOND,
                        GAME_VALUES, HELP, MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED,
-                       SECOND, THREE, THREE_FILES, created, db, left_out, mistakes, problem,
-                       md5, report, rom, scan_record, stella_text, summary, vcs)
+                       SECOND, THREE, THREE_FILES, FROM_LIST, created, db, left_out, md5,
+                       mistakes, problem, report, rom, scan_record, stella_record,
+                       stella_text, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -62,13 +63,15 @@ COMMAND = (["wine", BINARY] if WINE else
            [BINARY])
 
 
-def lay(case_files, dirs=()):
+def lay(case_files, dirs=(), links=None):
     scratch = tempfile.mkdtemp(prefix="romforge-e2e-")
     for name in dirs:
         os.mkdir(os.path.join(scratch, name))
     for name, data in case_files.items():
         with open(os.path.join(scratch, name), "wb") as f:
             f.write(data)
+    for name, target in (links or {}).items():
+        os.symlink(target, os.path.join(scratch, name))
     return scratch
 
 
@@ -97,7 +100,7 @@ def check(what, got, want):
 
 
 def run_case(case):
-    scratch = lay(case.files, case.dirs)
+    scratch = lay(case.files, case.dirs, case.links)
     try:
         run = subprocess.run([*COMMAND, *case.args], cwd=scratch, input=case.stdin,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -112,6 +115,7 @@ def run_case(case):
         check("standard error", run.stderr, stderr)
         want = dict(case.files, **case.writes)
         want.update({name: ("dir",) for name in case.dirs})
+        want.update({name: ("link", target) for name, target in case.links.items()})
         check("files", listing(scratch), want)
     finally:
         remove(scratch)
@@ -1074,6 +1078,38 @@ def test_every_mode_under_every_memory_limit_ends_whole_or_says_so():
                   "out of memory" in seen, bool(reads))
 
 
+def test_list_with_a_gap_of_nul_bytes_is_read_in_little_memory():
+    """Two records of Stella's list with 256 MiB of NUL bytes and no line end
+    between them (a sparse file), under an address-space limit that a list kept
+    whole would break many times over: --import and --scan=FILE pass over the
+    bytes without keeping them and read the records on either side."""
+    image = rom(4096)
+    first = b'"Cart.MD5" "a1"\n"Cart.Name" "One"\n""\n'
+    second = b'"Cart.MD5" "%s"\n"Cart.Name" "Two"\n""\n' % md5(image).encode()
+    scratch = lay({"Two.bin": image})
+    try:
+        with open(os.path.join(scratch, "gap.pro"), "wb") as f:
+            f.write(first)
+            f.seek(256 << 20, os.SEEK_CUR)
+            f.write(second)
+        detects = "; Stella detects the type; with no image to read it from, 2K stands"
+        for args, out, err in (
+                (["--import=gap.pro"],
+                 stella_record(FROM_LIST + "a1" + detects, "One.bin", "One", SECOND) +
+                 stella_record(FROM_LIST + md5(image) + detects, "Two.bin", "Two", SECOND),
+                 b""),
+                (["--scan=gap.pro"],
+                 stella_record(FROM_LIST + md5(image) + "; Stella detects the type: 4096 "
+                               "bytes: type 4K", "Two.bin", "Two", SECOND.replace("2K", "4K")),
+                 b"romforge: 1 image found in gap.pro, 0 read from their size\n")):
+            run = memory_limited_run(scratch, args, limit=16 * 1024 * 1024)
+            check(f"{args}: standard output", run.stdout, out)
+            check(f"{args}: exit status", run.returncode, 0)
+            check(f"{args}: standard error", run.stderr, err)
+    finally:
+        remove(scratch)
+
+
 def large_database():
     """Blocks of records with problems of every sort, each with the report lines
     it must give wherever it stands, so that the report of the whole is known:
@@ -1756,7 +1792,8 @@ def test_scan_of_names_only_a_posix_system_has():
     """Bytes in a name that no line of the database can hold or that the check
     warns about, each named, and shown as escapes; a backslash, which romforge
     takes for a path. A link to an image is an image; links to nothing and to a
-    folder and a FIFO are no images, passed over in silence."""
+    folder and a FIFO are no images, passed over in silence, but for the count
+    of subfolders: the folder's own, not the link named as an image."""
     odd = {"CR\r.bin": "holds a CR, which no line of the database can hold",
            "LF\n.bin": "holds an LF, which no line of the database can hold",
            "EOF\x1a.bin": "holds the control byte 0x1A, which no line of the database "
@@ -1778,7 +1815,8 @@ def test_scan_of_names_only_a_posix_system_has():
                              stderr=subprocess.PIPE, timeout=30)
         check("standard output", run.stdout, scan_record("link.bin", 4096, ": type 4K", "4K"))
         check("standard error", run.stderr, b"".join(
-            left_out(name, odd[name]) for name in sorted(odd, key=str.upper)))
+            left_out(name, odd[name]) for name in sorted(odd, key=str.upper)) +
+            b"romforge: not read: subfolders: 1\n")
         check("exit status", run.returncode, 0)
     finally:
         remove(scratch)

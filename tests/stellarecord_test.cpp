@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cartdb.h"
 #include "fields.h"
 
 namespace {
@@ -67,10 +68,41 @@ TEST(FromStellaRecord, ValuesTheirFieldsTakeAsTheyAreAndTheDefaultsElsewhere) {
   EXPECT_EQ(Import.Comment, "# From Stella's list, MD5 0123");
 }
 
-TEST(FromStellaRecord, WithoutANameTheRecordKeepsTheDefaultName) {
-  Stella_Import Import = From_Stella_Record(Stella_Of({}), "Game.a26");
-  EXPECT_EQ(Field_Of(Import, Cartridge_Name), "Game.BIN");
-  EXPECT_EQ(Field_Of(Import, Cartridge_Image), "Game.a26");
+TEST(FromStellaRecord, WithoutANameTheImagesBaseNameIsTheCartridgesName) {
+  for (const char* Image : {"Game.a26", "Space Game.BIN", "v1.0.bin"}) {
+    Stella_Import Import = From_Stella_Record(Stella_Of({}), Image);
+    EXPECT_EQ(Field_Of(Import, Cartridge_Name), Base_Name(Image));
+    EXPECT_EQ(Field_Of(Import, Cartridge_Image), Image);
+  }
+  EXPECT_EQ(Field_Of(From_Stella_Record(Stella_Of({{"Cart.Name", "Named"}}), "G.bin"),
+                     Cartridge_Name),
+            "Named");
+}
+
+TEST(FromStellaRecord, ValuesStellaReadsInAnyCaseTakeThePropertyFilesSpelling) {
+  const struct {
+    const char* Key;
+    const char* Value;
+    size_t Index;
+    const char* Field;
+  } Cases[] = {
+      {"Console.LeftDiff", "a", Console_LeftDifficulty, "A"},
+      {"Console.RightDiff", "a", Console_RightDifficulty, "A"},
+      {"Console.RightDiff", "b", Console_RightDifficulty, "B"},
+      {"Console.TVType", "color", Console_TelevisionType, "Color"},
+      {"Console.TVType", "Bw", Console_TelevisionType, "Mono"},
+      {"Cart.Type", "f8sc", Cartridge_Type, "F8SC"},
+      {"Cart.Type", "e0", Cartridge_Type, "E0"},
+      {"Display.FrameRate", "30", Display_FrameRate, "30"},
+  };
+  for (const auto& Case : Cases) {
+    Stella_Import Import = From_Stella_Record(
+        Stella_Of({{"Cart.Type", "4K"}, {Case.Key, Case.Value}}), "G.bin");
+    SCOPED_TRACE(Case.Value);
+    ASSERT_EQ(Import.Why, "");
+    EXPECT_EQ(Field_Of(Import, Case.Index), Case.Field);
+    EXPECT_EQ(Import.Comment, "# From Stella's list, MD5 0123");
+  }
 }
 
 TEST(FromStellaRecord, AValueTooLongForItsFieldIsCutAndTheCommentSaysSo) {
@@ -120,8 +152,12 @@ TEST(FromStellaRecord, TheTypeAsStellaHasItOrReadFromTheImage) {
       {"F8SC", No_Image, false, "F8SC", ""},
       {"AR", E0_Image, true, "AR",
        "; type \"AR\", which is none of those the property file lists"},
-      {"f8", No_Image, false, "f8",
-       "; type \"f8\", which is none of those the property file lists"},
+      {"f8", No_Image, false, "F8", ""},
+      // Stella's FA, CBS RAM Plus, is the property file's FASC.
+      {"FA", No_Image, false, "FASC", ""},
+      {"fa", No_Image, false, "FASC", ""},
+      {"ar", No_Image, false, "ar",
+       "; type \"ar\", which is none of those the property file lists"},
       {"128IN1", No_Image, false, "128IN",
        "; Cart.Type cut to 5 characters; type \"128IN1\", which is none of "
        "those the property file lists"},

@@ -39,7 +39,8 @@ std::string Reading(Stella_Reader& Reader, size_t Size) {
         break;
       case Stella_Reader::Problem:
         Text += "problem " + std::to_string(Problem.What) + " " +
-                std::to_string(Problem.Line) + '\n';
+                std::to_string(Problem.Line) + " " + std::to_string(Problem.Values) +
+                " " + std::to_string(Problem.Columns) + '\n';
         break;
       case Stella_Reader::End:
         Require(!Reader.Read_Failed(), "the reading failed");
