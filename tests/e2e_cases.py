@@ -2252,6 +2252,12 @@ def pro_cases():
                               ("Display.Format", "PAL")),
         "Window.pro": pro_text(("Cart.MD5", sum_of["Window.bin"]), ("Cart.Name", "Window"),
                                ("Cart.Type", "2K"))}
+    # The same entries in the table stella -listrominfo prints, values in any
+    # case, CR LF lines, and a line of another count of values.
+    table = ("Cart_MD5|Cart_Name|Cart_Note|Cart_Type|Controller_Left|Controller_Right|"
+             "Display_Format\r\n"
+             f"{sum_of['Tiger.bin']}|Codebreaker|Uses Keypad|AUTO|keyboard|KEYBOARD|pal\r\n"
+             f"{sum_of['Window.bin'].upper()}|Listed Window|||||\r\n").encode()
     small = db("Tiger.bin;Tiger;", "3f;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;",
                "Window.bin;Window;", "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;")
     small_folder = {"ROMFORGE.CFG": small, "Tiger.bin": images["Tiger.bin"],
@@ -2287,6 +2293,14 @@ def pro_cases():
              files=dict(small_folder, **{"stella.txt": listed}), writes=from_list),
         Case("--pro=- reads the list from standard input", ["--pro=-", "--update"], listed_out,
              files=small_folder, stdin=listed, writes=from_list),
+        Case("--update --pro=LIST of stella -listrominfo's table", ["--update",
+                                                                   "--pro=table.txt"],
+             listed_out, files=dict(small_folder, **{"table.txt": table}), writes=from_list),
+        Case("--pro=- reads the table from standard input, a line of another count told",
+             ["--new", "--pro=-"], listed_out.replace(b"0 replaced, 0 unchanged", b"0 kept"), 1,
+             files=small_folder, stdin=table + b"0123|Short\r\n", writes=from_list,
+             stderr=b"-:4: error: the line has 2 values where the first line names 7, and is "
+             b"passed over\n"),
         Case("--pro=LIST: a list cut off is told, and the files written from the rest",
              ["--new", "--pro=s.txt"],
              listed_out.replace(b"0 replaced, 0 unchanged", b"0 kept"), 1,

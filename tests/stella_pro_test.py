@@ -52,6 +52,7 @@ RECORDS = [
     ("Default Type.bin", 4096, "Default Type on 4 KiB", dict(), None, "Joystick",
      "Joystick"),
     ("Tiger.bin", 8192, "Tigervision", dict(type="3F"), "3F", "Joystick", "Joystick"),
+    ("CBS.bin", 12288, "CBS RAM Plus", dict(type="FASC"), "FA", "Joystick", "Joystick"),
     ("Window.bin", 4096, "A Window Stella Has No Key For",
      dict(type="4K", rate="50", height="190", timer="3"), "4K", "Joystick", "Joystick"),
 ]
