@@ -949,7 +949,8 @@ def test_scan_and_import_out_of_memory_end_with_the_read_error():
     scratch = lay({"ROMFORGE.CFG": database, "big.pro": listed, "GAME.bin": rom(4096)})
     try:
         for args, said in (
-                (["--scan"], rb"romforge: not enough memory to scan line \d+ of ROMFORGE.CFG\n"
+                # Under the least limit the scan may not reach a first line.
+                (["--scan"], rb"romforge: not enough memory to scan (line \d+ of )?ROMFORGE.CFG\n"
                  rb"Error: Could not read ROMFORGE.CFG!\n"),
                 (["--scan=big.pro"], rb"romforge: not enough memory to read big.pro\n"
                  rb"Error: Could not read big.pro!\n"),
@@ -1003,6 +1004,8 @@ def test_every_mode_under_every_memory_limit_ends_whole_or_says_so():
              (["-a"], database, False), (["--check"], database, False),
              (["--check=big.cfg"], ("big.cfg",), False), (["--new"], database, False),
              (["--update"], database, False), (["--dry-run"], database, False),
+             (["--update", "--pro"], database, False),
+             (["--pro=list.pro", "--new"], database + ("list.pro",), False),
              (["--scan"], database, True), (["--scan=list.pro"], database + ("list.pro",), True),
              (["--import=list.pro"], ("list.pro",), True), (["--help"], (), False),
              (["--version"], (), False), (["-h"], (), False), ([], (), False),
