@@ -44,6 +44,10 @@ bool Keeps_Device_Names() {
   return false;  // a device has a path of its own here
 }
 
+bool Makes_Short_Names() {
+  return false;
+}
+
 std::string Long_Name_Of(const char*) {
   return {};
 }

@@ -19,6 +19,10 @@ bool Keeps_Device_Names() {
   return true;
 }
 
+bool Makes_Short_Names() {
+  return true;
+}
+
 namespace {
 
 // Name, in the ANSI code page by which the file calls take names, as the wide

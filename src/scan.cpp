@@ -173,7 +173,7 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   }
   // Windows would open another file by the name of its property file; only a
   // short base name gives a short one.
-  if (May_Be_Short_Name(Base)) {
+  if (May_Be_Short_Name_Here(Base)) {
     const std::string Property_File = Property_File_Name(Base);
     const std::string Long_Name = Long_Name_Behind(Property_File);
     if (!Long_Name.empty()) {
