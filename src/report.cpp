@@ -75,10 +75,13 @@ size_t Shown_Size(std::string_view Value) {
   if (Value.size() <= Longest_Shown) {
     return Value.size();
   }
+  // A character of UTF-8 is kept whole on every system: a byte of no
+  // character counts as one.
   size_t Index = 0;
-  size_t Size = 0;
   while (Index < Longest_Shown) {
-    Control_At(Value, Index, Size);
+    size_t End = Index;
+    char32_t Character;
+    const size_t Size = Decode_Utf8(Value, End, Character) ? End - Index : 1;
     if (Index + Size > Longest_Shown) {
       break;
     }
