@@ -28,23 +28,19 @@ int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) 
   // memory than its bytes and the names of its property files.
   Stella_Reader Reader(List_File.File);
   Stella_Record Stella;
-  Stella_Problem Problem{};
   std::string Image_Name;
   Stella_Import Made;
   Written_Files Property_Files;
   std::vector<unsigned long> Lines;  // of the records printed, by their place
-  bool Clean = true;
+  size_t Broken = 0;
   At.Set(File, "import", File, &At.Record_Line);
   for (;;) {
     At.Record_Line = Reader.Line_Reached();  // where the next record is looked for
-    const Stella_Reader::Result Got = Reader.Next(Stella, Problem);
+    const Stella_Reader::Result Got = Next_Unbroken(Reader, File, Stella, Said, Broken);
     if (Got == Stella_Reader::End) {
       break;
     }
-    if (Got == Stella_Reader::Problem) {
-      Add_Report_Line(Said, File, Problem.Line, 0, "error",
-                      Stella_Problem_Words(Problem));
-      Clean = false;
+    if (Got == Stella_Reader::Without_Md5) {
       continue;
     }
     const unsigned long Line = At.Record_Line = Stella.Line;
@@ -74,7 +70,7 @@ int Import(const char* File, Report_Text& Out, Report_Text& Said, Progress& At) 
   if (Reader.Read_Failed()) {
     return End_On_Read_Error(stderr, File);
   }
-  return Clean ? 0 : 1;
+  return Broken == 0 ? 0 : 1;
 }
 
 }  // namespace
