@@ -30,9 +30,9 @@ import traceback
 
 from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_SECOND,
                        GAME_VALUES, HELP, MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED,
-                       SECOND, THREE, THREE_FILES, FROM_LIST, created, db, left_out, md5,
-                       mistakes, problem, report, rom, scan_record, stella_record,
-                       stella_text, summary, vcs)
+                       SECOND, THREE, THREE_FILES, TYPED_2K, FROM_LIST, created, db, imported,
+                       left_out, md5, mistakes, problem, report, rom, scan_record,
+                       stella_record, stella_text, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -945,12 +945,14 @@ def test_scan_and_import_out_of_memory_end_with_the_read_error():
             # limits from too small to enough, one at least is too small, and
             # each ends whole or with the read error.
             ran_out = False
+            whole = memory_limited_run(scratch, args, limit=1 << 30)
             for limit in (4, 6, 8, 12, 16, 24):
                 run = memory_limited_run(scratch, args, limit=limit * 1024 * 1024)
                 lines = run.stdout.splitlines(keepends=True)
                 check(f"{args} in {limit} MiB: whole records", len(lines) % 3 == 0 and
                       all(line.endswith(b"\n") for line in lines), True)
-                if run.returncode == 0 and not run.stderr:
+                if (run.returncode, run.stdout, run.stderr) == (
+                        whole.returncode, whole.stdout, whole.stderr):
                     continue
                 ran_out = True
                 check(f"{args} in {limit} MiB: standard error {run.stderr!r}",
@@ -1090,13 +1092,13 @@ def test_lists_of_nul_bytes_and_without_line_ends_are_read_in_little_memory():
         for args, out, status, err in (
                 (["--import=gap.pro"],
                  stella_record(FROM_LIST + "a1" + detects, "One.bin", "One", SECOND) + two,
-                 0, b""),
+                 0, imported(f"2 records printed; 2 {TYPED_2K}")),
                 (["--scan=gap.pro"], found, 0,
                  b"romforge: 1 image found in gap.pro, 0 read from their size\n"),
-                (["--import=zeros.pro"], b"", 0, b""),
+                (["--import=zeros.pro"], b"", 1, b"romforge: no Stella record in zeros.pro\n"),
                 (["--scan=zeros.pro"], scan_record("Two.bin", 4096, ": type 4K", "4K"), 0,
                  b"romforge: 0 images found in zeros.pro, 1 read from its size\n"),
-                (["--import=long.pro"], two, 0, b""),
+                (["--import=long.pro"], two, 0, imported(f"1 record printed; 1 {TYPED_2K}")),
                 (["--scan=long.pro"], found, 0,
                  b"romforge: 1 image found in long.pro, 0 read from their size\n")):
             run = memory_limited_run(scratch, args, limit=16 * 1024 * 1024)
@@ -1129,7 +1131,8 @@ def test_a_list_of_a_million_records_is_read_in_little_memory():
         with open(out, "wb") as printed:
             run = memory_limited_run(scratch, ["--import=big.pro"], stdout=printed)
         check("--import: exit status", run.returncode, 0)
-        check("--import: standard error", run.stderr, b"")
+        check("--import: standard error", run.stderr,
+              imported(f"{count + 2} records printed; {count + 2} {TYPED_2K}"))
         with open(out, "rb") as printed:
             check("--import: standard output", printed.read(), b"".join(
                 stella_record(FROM_LIST + "%032x" % index + detects, name + ".bin", name,
