@@ -139,7 +139,7 @@ void Add_Record_From_Size(std::string_view Name, std::string_view Bytes,
 struct Judging {
   Known_Records& Known;
   const std::vector<Image>& Images;
-  const Stella_Lookup* Lookup;  // nullptr without a list
+  Stella_Lookup* Lookup;  // nullptr without a list
   Image_Reader& Reader;
 };
 
@@ -359,6 +359,9 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
     }
   }
   At.At_Image = false;
+  if (Lookup.Failed()) {
+    return End_On_Read_Error(stderr, Stella_File);
+  }
 
   Report_Text Out(stdout);
   bool First = true;
