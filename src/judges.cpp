@@ -159,11 +159,12 @@ bool Judge_Image(const Line_At_Hand& Line, std::string_view Image,
     Report.Warning(Same_Property_File, Number, Column, "the record at line ",
                    First_Line, Same_File_Words, Quoted{Property_File_Name(Base)});
   }
-  // What Windows makes of the name, wherever the database is checked: it
-  // travels. Most records are told by their base name alone, without a name
-  // made: only a short base name gives a short property file, and the part
-  // before the first dot, which makes a device's name, is the same in both.
-  if (May_Be_Short_Name(Base)) {
+  // What Windows makes of the name. A short name is another file's only in a
+  // folder of a system that makes them, and only a short base name gives a
+  // short property file; a device's name is one wherever the database is
+  // checked, as it travels, and the part before the first dot, which makes
+  // it, is the same in the base name and the property file's.
+  if (May_Be_Short_Name_Here(Base)) {
     const std::string Property_File = Property_File_Name(Base);
     const std::string Long_Name = Long_Name_Behind(Property_File);
     if (!Long_Name.empty()) {

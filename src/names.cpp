@@ -141,7 +141,7 @@ bool May_Be_Short_Name(std::string_view Name) {
 }
 
 std::string Long_Name_Behind(std::string_view Name) {
-  if (!May_Be_Short_Name(Name)) {
+  if (!May_Be_Short_Name_Here(Name)) {
     return {};
   }
   std::string Long = Long_Name_Of(std::string(Name).c_str());
@@ -214,6 +214,9 @@ const std::string* Folder_Images::Find_Long(std::string_view Name) const {
 const std::string* Folder_Images::Find_Other(std::string_view Image_Field) const {
   // The other name is as long as the image's and ends in N or 6: most folders
   // tell at once that they hold none, before it is made.
+  if (!Holds_Bin && !Holds_A26) {
+    return nullptr;
+  }
   const std::string_view Image = Without_Trailing_Spaces(Image_Field);
   const bool Bin = !Image.empty() && Upper_Case(Image.back()) == 'N';
   if (!(Bin ? Holds_A26 : Holds_Bin) || !Might_Hold(Image, Bin ? '6' : 'N')) {

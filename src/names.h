@@ -143,6 +143,12 @@ inline bool Names_A_Device_Here(std::string_view Name) {
 // them, as LONG~TNA.VCS).
 bool May_Be_Short_Name(std::string_view Name);
 
+// Whether Name may be a short name of the system at hand: only there is the
+// long name behind it worth asking for.
+inline bool May_Be_Short_Name_Here(std::string_view Name) {
+  return Makes_Short_Names() && May_Be_Short_Name(Name);
+}
+
 // The name of the entry of the current folder that Name opens only as Windows'
 // short name of it ("Long name game.VCS" for LONG~TNA.VCS); empty where Name is
 // that entry's own name but for the case of its letters, opens nothing, or
@@ -184,7 +190,7 @@ class Folder_Images {
     const std::string_view Name = Without_Trailing_Spaces(Image_Field);
     const std::string* Found =
         !Name.empty() && Might_Hold(Name, Name.back()) ? Find_Named(Name) : nullptr;
-    return Found != nullptr || !May_Be_Short_Name(Name) ? Found : Find_Long(Name);
+    return Found != nullptr || !May_Be_Short_Name_Here(Name) ? Found : Find_Long(Name);
   }
   // For a record whose image Image_Field the folder does not hold, the name of
   // the file it holds in its place: the image of the same base name with the

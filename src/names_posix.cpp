@@ -44,6 +44,10 @@ bool Keeps_Device_Names() {
   return false;  // a device has a path of its own here
 }
 
+bool Makes_Short_Names() {
+  return false;
+}
+
 std::string Long_Name_Of(const char*) {
   return {};
 }
@@ -122,10 +126,18 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
     close(File);
     return Read_Result::Not_Regular;
   }
-  Bytes.resize(Most + 1);  // a byte more, to tell a larger file
+  // Room for what the file holds and a byte more, to tell a larger file, or
+  // one that grew since: most files are far smaller than Most.
+  Bytes.resize(std::min(Most, static_cast<size_t>(Status.st_size)) + 1);
   size_t Count = 0;
   bool Failed = false;
-  while (Count < Bytes.size()) {
+  for (;;) {
+    if (Count == Bytes.size()) {
+      if (Bytes.size() > Most) {
+        break;
+      }
+      Bytes.resize(std::min(Most + 1, Bytes.size() * 2));
+    }
     ssize_t Got = read(File, Bytes.data() + Count, Bytes.size() - Count);
     if (Got < 0 && errno == EINTR) {
       continue;

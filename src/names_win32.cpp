@@ -4,6 +4,7 @@
 // is.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -16,6 +17,10 @@
 #include "utf8.h"
 
 bool Keeps_Device_Names() {
+  return true;
+}
+
+bool Makes_Short_Names() {
   return true;
 }
 
@@ -127,11 +132,23 @@ Read_Result Read_Regular_File(const char* Name, size_t Most, std::string& Bytes)
     CloseHandle(File);
     return Read_Result::Not_Regular;
   }
-  Bytes.resize(Most + 1);  // a byte more, to tell a larger file
+  // Room for what the file holds and a byte more, to tell a larger file, or
+  // one that grew since: most files are far smaller than Most.
+  LARGE_INTEGER Size;
+  const size_t Held = GetFileSizeEx(File, &Size) && Size.QuadPart >= 0
+                          ? static_cast<size_t>(Size.QuadPart)
+                          : Most;
+  Bytes.resize(std::min(Most, Held) + 1);
   size_t Count = 0;
   DWORD Got = 0;
   bool Failed = false;
-  while (Count < Bytes.size()) {
+  for (;;) {
+    if (Count == Bytes.size()) {
+      if (Bytes.size() > Most) {
+        break;
+      }
+      Bytes.resize(std::min(Most + 1, Bytes.size() * 2));
+    }
     if (!ReadFile(File, Bytes.data() + Count, static_cast<DWORD>(Bytes.size() - Count),
                   &Got, nullptr)) {
       Failed = true;

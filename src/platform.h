@@ -42,6 +42,10 @@ bool Standard_Input_Is_Terminal();
 // calls below are never given one. Never on POSIX systems.
 bool Keeps_Device_Names();
 
+// Whether the system makes short (8.3) names for long ones, by which a file
+// opens too: Windows does; POSIX systems never do.
+bool Makes_Short_Names();
+
 // The name of the existing entry of the current folder that Name opens, as the
 // system lists it: on Windows the long name where Name is a short (8.3) one,
 // as LONG~TNA.VCS opens "Long name game.VCS". Empty where Name opens nothing;

@@ -49,7 +49,7 @@ Old_Pro_Reading Read_Old_Pro(std::optional<std::string_view> Old,
 }
 
 Pro_File Make_Pro_File(const ConfigDataStruct& Record, std::string_view Image,
-                       std::optional<std::string_view> Old, const Stella_Lookup* List) {
+                       std::optional<std::string_view> Old, Stella_Lookup* List) {
   Pro_File Made;
   const std::string Md5 = Md5_Hex(Image);
   Old_Pro_Reading Read = Read_Old_Pro(Old, Md5);

@@ -67,7 +67,7 @@ struct Pro_File {
 // List's record of the MD5, where a list is given; else Stella's defaults; and
 // the record goes over it.
 Pro_File Make_Pro_File(const ConfigDataStruct& Record, std::string_view Image,
-                       std::optional<std::string_view> Old, const Stella_Lookup* List);
+                       std::optional<std::string_view> Old, Stella_Lookup* List);
 
 // The keys whose values differ from Old to New, in byte order, as their texts
 // have them.

@@ -75,10 +75,13 @@ size_t Shown_Size(std::string_view Value) {
   if (Value.size() <= Longest_Shown) {
     return Value.size();
   }
+  // A character of UTF-8 is kept whole on every system: a byte of no
+  // character counts as one.
   size_t Index = 0;
-  size_t Size = 0;
   while (Index < Longest_Shown) {
-    Control_At(Value, Index, Size);
+    size_t End = Index;
+    char32_t Character;
+    const size_t Size = Decode_Utf8(Value, End, Character) ? End - Index : 1;
     if (Index + Size > Longest_Shown) {
       break;
     }
@@ -156,7 +159,10 @@ bool Needs_Quotes(std::string_view Value) {
   }
   size_t Size;
   for (size_t Index = 0; Index < Value.size(); Index += Size) {
-    if (Control_At(Value, Index, Size)) {
+    const auto Byte = static_cast<unsigned char>(Value[Index]);
+    Size = 1;
+    // Most bytes of most names are printable ASCII, told at once.
+    if ((Byte < 0x20 || Byte >= 0x7F) && Control_At(Value, Index, Size)) {
       return true;
     }
   }
@@ -345,7 +351,7 @@ void Tell_Short_Name(std::string_view Name, unsigned long Line,
                      std::string_view Property_File, std::string_view Long_Name) {
   std::fflush(stdout);
   Report_Text Report(stderr);
-  Add_Report_Line(Report, Shown_Text(Name), Line, 0, "error", "the property file ",
+  Add_Report_Line(Report, Name, Line, 0, "error", "the property file ",
                   Quoted{Property_File}, Short_Name_Words, Quoted{Long_Name},
                   ": it is not written over");
   Report.Write_Out();

@@ -327,7 +327,7 @@ int Rerun_Files(ConfigDataStruct& ConfigData, Rerun How, const char* List) {
     List_Read Read = List_Read::Clean;
     if (List[0] != '\0') {
       At.Set(List, "read", List);
-      Read = Read_List(List, Lookup);
+      Read = Read_List(List, Lookup, true);
       if (Is_Unread(Read)) {
         return End_On_Unread_List(List, Read);
       }

@@ -76,7 +76,7 @@ void VCS_Files::Text_Of(const ConfigDataStruct& Record, const std::string&,
   }
 }
 
-Pro_Files::Pro_Files(const char* Database, const Stella_Lookup* List)
+Pro_Files::Pro_Files(const char* Database, Stella_Lookup* List)
     : File_Kind(".pro file", ".pro files", Largest_Pro_File),
       Database(Database),
       List(List) {}

@@ -67,7 +67,7 @@ class VCS_Files final : public File_Kind {
 // the line of the record in the database Database, where the file is written.
 class Pro_Files final : public File_Kind {
  public:
-  Pro_Files(const char* Database, const Stella_Lookup* List);
+  Pro_Files(const char* Database, Stella_Lookup* List);
   std::string Name_Of(const ConfigDataStruct& Record,
                       const std::string& Image) const override;
   void Text_Of(const ConfigDataStruct& Record, const std::string& Image,
@@ -76,7 +76,7 @@ class Pro_Files final : public File_Kind {
 
  private:
   const char* Database;
-  const Stella_Lookup* List;  // nullptr for none
+  Stella_Lookup* List;  // nullptr for none
   Image_Reader Reader;
   Pro_Mapping Mapping;  // of the file Text_Of made last
   bool Display_Told = false;

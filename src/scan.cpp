@@ -142,7 +142,7 @@ void Add_Record_From_Size(std::string_view Name, std::string_view Bytes,
 struct Judging {
   Known_Records& Known;
   const std::vector<Image>& Images;
-  const Stella_Lookup* Lookup;  // nullptr without a list
+  Stella_Lookup* Lookup;  // nullptr without a list
   Image_Reader& Reader;
 };
 
@@ -214,7 +214,7 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   }
   // Windows would open another file by the name of its property file; only a
   // short base name gives a short one.
-  if (May_Be_Short_Name(Base)) {
+  if (May_Be_Short_Name_Here(Base)) {
     const std::string Property_File = Property_File_Name(Base);
     const std::string Long_Name = Long_Name_Behind(Property_File);
     if (!Long_Name.empty()) {
@@ -408,6 +408,9 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
     }
   }
   At.At_Image = false;
+  if (Lookup.Failed()) {
+    return End_On_Read_Error(stderr, Stella_File);
+  }
 
   Report_Text Out(stdout);
   bool First = true;

@@ -256,7 +256,7 @@ void Stella_Reader::Find_Marks() {
 }
 
 Stella_Reader::Stella_Reader(std::FILE* File, size_t Piece)
-    : File(File), Piece(std::max(Piece, size_t{1})) {}
+    : File(File), Start(std::ftell(File)), Piece(std::max(Piece, size_t{1})) {}
 
 // Reads the next piece of the file in place of the one read; false where
 // there is none.
@@ -319,8 +319,8 @@ bool Stella_Reader::Read_From(unsigned long long Offset, unsigned long From_Line
     At = Offset;
     Find_Marks();
   } else {
-    if (Offset > static_cast<unsigned long long>(LONG_MAX) ||
-        std::fseek(File, static_cast<long>(Offset), SEEK_SET) != 0) {
+    if (Start < 0 || Offset > static_cast<unsigned long long>(LONG_MAX - Start) ||
+        std::fseek(File, Start + static_cast<long>(Offset), SEEK_SET) != 0) {
       return false;
     }
     Bytes = {};
@@ -467,16 +467,14 @@ std::optional<Stella_Reader::Result> Stella_Reader::Row_Ended(const Stella_Recor
     Met = {Stella_Problem::Wrong_Count, Into.Line, Values, Columns.size()};
     return Problem;
   }
-  if (Into.Value(Stella_Key::Md5).empty()) {
-    return std::nullopt;
-  }
-  return Record;
+  return Into.Value(Stella_Key::Md5).empty() ? Without_Md5 : Record;
 }
 
 // Takes String, a string closed by its quote, into the record at hand, Into:
 // a key, the value of the key before it, or the empty key that ends the
-// record. True where that gives the record.
-bool Stella_Reader::String_Ended(std::string_view String, Stella_Record& Into) {
+// record. The record, where that gives it.
+std::optional<Stella_Reader::Result> Stella_Reader::String_Ended(
+    std::string_view String, Stella_Record& Into) {
   if (!Started && !String.empty()) {
     Into.Clear();
     Into.Line = Record_Line = String_Line;
@@ -493,7 +491,7 @@ bool Stella_Reader::String_Ended(std::string_view String, Stella_Record& Into) {
       Into.Set_Other(Key, String);
     }
     Value_Next = false;
-    return false;
+    return std::nullopt;
   }
   if (!String.empty()) {
     const Kept_Key Kept = Later_Spelling(String);
@@ -505,18 +503,18 @@ bool Stella_Reader::String_Ended(std::string_view String, Stella_Record& Into) {
       Key = Texts.Take();
     }
     Value_Next = true;
-    return false;
+    return std::nullopt;
   }
   if (!Started) {
-    return false;  // an empty key between records ends nothing
+    return std::nullopt;  // an empty key between records ends nothing
   }
-  const bool Kept = !Broken && !Into.Value(Stella_Key::Md5).empty();
   Started = false;
-  Broken = false;
-  if (!Kept) {
+  if (Broken) {  // told as a problem already
+    Broken = false;
     Texts.Empty();
+    return std::nullopt;
   }
-  return Kept;
+  return Into.Value(Stella_Key::Md5).empty() ? Without_Md5 : Record;
 }
 
 // The string at hand is left open by the end of its line or of the file: its
@@ -527,10 +525,10 @@ void Stella_Reader::Left_Open(Stella_Problem& Met) {
     Record_Line = String_Line;
     Started = true;
   }
+  Met = {Stella_Problem::Unclosed_String, String_Line, 0, 0, Broken};
   Broken = true;
   Value_Next = false;  // the next line starts with a key, as the file lays them
   Texts.Empty();       // what it has read of the record is not given
-  Met = {Stella_Problem::Unclosed_String, String_Line};
 }
 
 Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& Met) {
@@ -577,8 +575,8 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
                 String = Texts.Take();
               }
               At = Quote + 1;
-              if (String_Ended(String, Into)) {
-                return Record;
+              if (const std::optional<Result> Got = String_Ended(String, Into)) {
+                return *Got;
               }
             } else {
               State = Within::String;
@@ -606,8 +604,8 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
         switch (Bytes[At++]) {
           case '"':
             State = Within::Outside;
-            if (String_Ended(Texts.Take(), Into)) {
-              return Record;
+            if (const std::optional<Result> Got = String_Ended(Texts.Take(), Into)) {
+              return *Got;
             }
             break;
           case '\n':  // read outside the string
@@ -647,7 +645,7 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
     return Problem;
   }
   if (Started) {
-    Met = {Stella_Problem::Cut_Off, Record_Line};
+    Met = {Stella_Problem::Cut_Off, Record_Line, 0, 0, Broken};
     Started = false;
     Broken = false;
     return Problem;
@@ -689,6 +687,8 @@ Stella_List Read_Stella_List(Stella_Reader& Reader) {
         }
         break;
       }
+      case Stella_Reader::Without_Md5:
+        break;
       case Stella_Reader::Problem:
         List.Problems.push_back(Problem);
         break;

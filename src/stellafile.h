@@ -114,6 +114,10 @@ struct Stella_Problem {
   // first line names.
   size_t Values = 0;
   size_t Columns = 0;
+  // Of a record that an earlier problem was of: a record with a string left
+  // open can have more, so that counting the records passed over counts the
+  // problems without it.
+  bool Same_Record = false;
 };
 
 // What Problem is, in words that follow "FILE:LINE: error: ".
@@ -132,13 +136,14 @@ std::string Stella_Problem_Words(const Stella_Problem& Problem);
 //   (an LF or a CR), and anything else is passed over. CRs count for nothing.
 //   A record cut off by the end of the file or holding a string whose line
 //   ends before its closing quote is a problem, and is passed over.
-// A record without an MD5 is passed over. The reader holds no more than the
-// strings of the record at hand, the first line's names and the piece of the
-// file it reads: whatever lies outside the strings is passed over as it is
-// read. Prints nothing.
+// A record without an MD5 is given as such, for no image can be found by
+// it. The reader holds no more than the strings of the record at hand, the
+// first line's names and the piece of the file it reads: whatever lies outside
+// the strings is passed over as it is read. Prints nothing.
 class Stella_Reader {
  public:
-  enum Result { Record, Problem, End };
+  // Without_Md5 is a record that gives no MD5, its texts given as a record's.
+  enum Result { Record, Without_Md5, Problem, End };
 
   // A piece that stays below the size from which the C library maps memory of
   // its own for a block, each page of it new to the process.
@@ -165,6 +170,9 @@ class Stella_Reader {
   // changed, where the file cannot be read from there (standard input, say)
   // or the first line has not yet told the list's form.
   bool Read_From(unsigned long long Offset, unsigned long Line);
+  // Whether the reading can go back to where a record stands, as a file on a
+  // disk can, and a pipe cannot.
+  bool Can_Read_Again() const { return File == nullptr || Start >= 0; }
 
  private:
   // Texts laid end to end in blocks that never move, so that each stays where
@@ -218,7 +226,7 @@ class Stella_Reader {
   void Keep_Texts(Stella_Record& Into);
   // Finds the marks below from At on.
   void Find_Marks();
-  bool String_Ended(std::string_view String, Stella_Record& Into);
+  std::optional<Result> String_Ended(std::string_view String, Stella_Record& Into);
   void Left_Open(Stella_Problem& Met);
   void Read_Form();
   void Read_Names();
@@ -228,6 +236,9 @@ class Stella_Reader {
   std::optional<Result> Row_Ended(const Stella_Record& Into, Stella_Problem& Met);
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
+  // Where the reading of File started, from which each offset counts; -1 where
+  // it cannot be told, as on a pipe.
+  long Start = 0;
   size_t Piece = Default_Piece;
   std::unique_ptr<char[]> Buffer;  // the piece read
   bool At_End = false;
@@ -270,7 +281,7 @@ class Stella_Reader {
 
 // A whole list, its records' texts its own.
 struct Stella_List {
-  std::vector<Stella_Record> Records;  // in the file's order
+  std::vector<Stella_Record> Records;  // that give an MD5, in the file's order
   std::vector<Stella_Problem> Problems;
   std::deque<std::string> Texts;  // of each record, which stay put as more are added
 };

@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
-#include "dostext.h"
-#include "md5.h"
+#include "report.h"
 #include "stellafile.h"
 
 // How far a Stella list was read: whole, with problems or none, or not at all,
@@ -49,34 +49,65 @@ struct Opened_List {
 // draft ends but on standard error; returns the exit status.
 int End_On_Unread_List(const char* Name, List_Read Why);
 
-// A Stella properties file read whole, its records found by their MD5.
-struct Stella_Lookup {
+// A Stella list read through, its records found by the MD5 of an image: of each
+// it keeps only its MD5 and where it stands, and reads a record found again
+// from there, so that a list of any length takes little memory. A list that
+// cannot be read again, as from a pipe, keeps of each record the values of the
+// keys romforge reads, and no more.
+class Stella_Lookup {
+ public:
   const char* Name = nullptr;
-  Stella_List List;
-  // The records by their MD5, letters in upper case: where two records have
-  // one, the later, as a later record adds to the list.
-  std::unordered_map<std::string, size_t> By_Md5;
 
-  // Finds the records of List by their MD5.
-  void Index_Records() {
-    for (size_t Index = 0; Index < List.Records.size(); ++Index) {
-      By_Md5[Upper_Cased(List.Records[Index].Value(Stella_Key::Md5))] = Index;
-    }
-  }
-  // The record of the image whose bytes are Image; nullptr where none is.
-  const Stella_Record* Find(std::string_view Image) const {
-    return Find_By_Md5(Md5_Hex(Image));
-  }
-  // The record of the image whose MD5 is Md5, hex digits in any case; nullptr
-  // where none is.
-  const Stella_Record* Find_By_Md5(std::string_view Md5) const {
-    auto Found = By_Md5.find(Upper_Cased(Md5));
-    return Found == By_Md5.end() ? nullptr : &List.Records[Found->second];
-  }
+  // The record of the image whose bytes are Image; nullptr where none is, or
+  // where it cannot be read again (Failed). Where two records have one MD5,
+  // the later, as a later record adds to the list. It lasts until the next.
+  const Stella_Record* Find(std::string_view Image);
+  // The same for the image whose MD5 is Md5, 32 hex digits in either case.
+  const Stella_Record* Find_By_Md5(std::string_view Md5);
+  // Whether a record found could not be read again, so that images may have
+  // been given no record of the list though it has one.
+  bool Failed() const { return Read_Again_Failed; }
+
+ private:
+  friend List_Read Read_List(const char* File, Stella_Lookup& Lookup, bool Every_Key);
+
+  // A record that gives an MD5 of 32 hexadecimal digits, as an image's is.
+  struct Place {
+    unsigned char Md5[16];
+    unsigned long Line;
+    // Where it starts in the list; where the list cannot be read again, its
+    // block of Kept in the high 32 bits, and where it starts there in the low.
+    unsigned long long Offset;
+  };
+  // Adds Record's values to Kept; returns where they start.
+  unsigned long long Keep(const Stella_Record& Record);
+  void Unpack(const Place& Of);
+
+  std::optional<Opened_List> List_File;
+  std::optional<Stella_Reader> Reader;
+  std::vector<Place> Places;  // by their MD5, then in the list's order
+  bool Keeps_Values = false;
+  bool Keeps_Others = false;  // the values of every other key too
+  // The values romforge reads of each record, each after its length, in
+  // blocks that never move: a new one is taken where the last has no room for
+  // a record, so that a list of any length is never copied as it grows.
+  static constexpr size_t Kept_Block = size_t{1} << 20;
+  std::vector<std::string> Kept;
+  Stella_Record Found;
+  bool Read_Again_Failed = false;
 };
 
-// Reads the list File, its records found by their MD5; its problems are told
-// on standard error.
-List_Read Read_List(const char* File, Stella_Lookup& Lookup);
+// The next result of Reader, the list Name, that is not a problem: each
+// problem met on the way is told in Said, and the records it passes over are
+// counted in Broken.
+Stella_Reader::Result Next_Unbroken(Stella_Reader& Reader, const char* Name,
+                                    Stella_Record& Into, Report_Text& Said,
+                                    size_t& Broken);
+
+// Reads the list File through, its records to be found by their MD5; its
+// problems are told on standard error. A record found gives every key of the
+// list where Every_Key, as Stella's entry for an image is made of them all;
+// else, from a list that cannot be read again, the keys romforge reads.
+List_Read Read_List(const char* File, Stella_Lookup& Lookup, bool Every_Key = false);
 
 #endif  // ROMFORGE_STELLALIST_H_

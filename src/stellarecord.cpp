@@ -108,9 +108,10 @@ bool Detected(std::string_view Value) {
          Equal_Ignoring_Case(Value, "AUTO-DETECT");
 }
 
-// The type: Stella's, or where Stella detects it, the one read from Image.
+// The type: Stella's, or where Stella detects it, the one read from Image, or
+// without an image the default, which Unread then says.
 bool Put_Type(Import_Maker& Maker, std::string_view Type,
-              std::optional<std::string_view> Image) {
+              std::optional<std::string_view> Image, bool& Unread) {
   const std::string_view Key = Key_Text(Stella_Key::Type);
   if (!Detected(Type)) {
     const std::string_view Spelled = Spelled_For(Cartridge_Type, Type);
@@ -126,6 +127,7 @@ bool Put_Type(Import_Maker& Maker, std::string_view Type,
   if (!Image) {
     Maker.Note({"Stella detects the type; with no image to read it from, ",
                 Fields[Cartridge_Type].Default, " stands"});
+    Unread = true;
     return true;
   }
   Type_Guess Guess = Guess_Type(*Image);
@@ -185,6 +187,7 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   Import.Refused_Key = {};
   Import.Refused_Value.clear();
   Import.Why.clear();
+  Import.Type_Unread = false;
   Import.Record = Defaults;
   std::string Unfit = Unfit_For_A_Record(Image_Name);
   if (!Unfit.empty()) {
@@ -224,7 +227,7 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
       return;
     }
   }
-  if (!Put_Type(Maker, Stella.Value(Stella_Key::Type), Image)) {
+  if (!Put_Type(Maker, Stella.Value(Stella_Key::Type), Image, Import.Type_Unread)) {
     return;
   }
 

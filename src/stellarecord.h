@@ -23,6 +23,9 @@ struct Stella_Import {
   std::string_view Refused_Key;
   std::string Refused_Value;
   std::string Why;
+  // Where Stella detects the type and no image was given to read it from: the
+  // default type stands.
+  bool Type_Unread = false;
 };
 
 // Turns Stella's record into a romforge record naming the image Image_Name:

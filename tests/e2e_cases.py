@@ -1134,7 +1134,9 @@ def device_check_cases():
              files={"stella.pro": listed}, native_eol=True,
              stderr=b"".join(b'stella.pro:%d: Cartridge.Image "%s.bin" %s: no record\n' % (
                  line, name.encode(), device(name).encode())
-                 for line, name in zip(firsts, ("CON", "Aux", "nul .x")))),
+                 for line, name in zip(firsts, ("CON", "Aux", "nul .x"))) +
+             imported("1 record printed, 3 left out (3 names no record can hold); 1 " +
+                      TYPED_2K)),
     ]
 
 
@@ -1862,9 +1864,25 @@ IMPORTS = [
     (['"Cart.MD5" "a16" "Cart.Name" "Two On" "" "Cart.MD5" "a17" "Cart.Name" "One Line" '
       '""'], None),
 ]
+# The end of the import's last line where records were typed 2K for want of an
+# image.
+TYPED_2K = ("typed 2K for want of an image: in a folder of the images, romforge "
+            "--scan=FILE reads each type from its image")
+
+
+def imported(counts):
+    """The import's last line."""
+    return f"romforge: {counts}\n".encode()
+
+
 OPEN_STRING = ("the line ends before the closing quote of a string, and its record is "
                "passed over")
 CUT_OFF = 'the record has no end (an empty key "") before the end of the file, and is passed over'
+
+
+def left_out_of_list(line, why):
+    """The line for a record of stella.pro that the import leaves out."""
+    return b"stella.pro:%d: %s: no record\n" % (line, why.encode("latin-1"))
 
 
 def import_case(eol):
@@ -1882,13 +1900,16 @@ def import_case(eol):
             err.append(b"stella.pro:%d: error: %s\n" % (at + 1, OPEN_STRING.encode()))
         elif want is not None:
             want = want.replace("@1", str(firsts[0] + 1))
-            err.append(b"stella.pro:%d: %s: no record\n" % (at, want.encode("latin-1")))
+            err.append(left_out_of_list(at, want))
     out += stella_record(FROM_LIST + "a16; Stella detects the type; with no image to read "
                          "it from, 2K stands", "Two On.bin", "Two On",
                          SECOND)
     out += stella_record(FROM_LIST + "a17; Stella detects the type; with no image to read "
                          "it from, 2K stands", "One Line.bin", "One Line", SECOND)
     err.append(b"stella.pro:%d: error: %s\n" % (len(text.splitlines()) - 1, CUT_OFF.encode()))
+    err.append(imported("9 records printed, 10 left out (5 names no record can hold, 1 value "
+                        "no record can hold, 1 second record of one property file, 2 "
+                        f"problems of the list, 1 no MD5); 4 {TYPED_2K}"))
     return text, out, b"".join(err)
 
 
@@ -1935,7 +1956,9 @@ def stella_cases():
                           "file cannot hold", 'Say "Hi".bin', 'Say "Hi"',
                           "2K;60;38;200;0;160;B;B;Color;None;None;None;None;1;0;0;"), 1,
             files={"stella.txt": table},
-            stderr=b"stella.txt:3: error: " + WRONG_COUNT.encode() + b"\n", native_eol=True))
+            stderr=b"stella.txt:3: error: " + WRONG_COUNT.encode() + b"\n" +
+            imported(f"2 records printed, 2 left out (1 problem of the list, 1 no MD5); "
+                     f"1 {TYPED_2K}"), native_eol=True))
     for eol in ("\n", "\r\n"):
         text, out, err = import_case(eol)
         cases.append(Case(f"--import=FILE: every rule of Stella's record, {eol!r} lines",
@@ -1947,19 +1970,46 @@ def stella_cases():
              stella_record(FROM_LIST + "a1; Stella detects the type; with no image to read "
                            "it from, 2K stands", "One.bin", "One", SECOND),
              files={"stella.pro": listed, "ROMFORGE.CFG": b"\0", "One.bin": rom(4096)},
-             native_eol=True),
-        Case("--import=FILE of an empty list", ["--import=stella.pro"], b"",
-             files={"stella.pro": b"; nothing\n"}),
+             stderr=imported(f"1 record printed; 1 {TYPED_2K}"), native_eol=True),
         Case("--import=- reads the list from standard input", ["--import=-"],
              stella_record(FROM_LIST + "a1; Stella detects the type; with no image to read "
                            "it from, 2K stands", "One.bin", "One", SECOND),
-             stdin=listed, native_eol=True),
+             stdin=listed, stderr=imported(f"1 record printed; 1 {TYPED_2K}"),
+             native_eol=True),
         Case("--import=FILE of a list of CR line ends: a comment ends at a CR",
              ["--import=stella.pro"],
              stella_record(FROM_LIST + "c1; Stella detects the type; with no image to read "
                            "it from, 2K stands", "Cr Only.bin", "Cr Only", SECOND),
              files={"stella.pro": b'; a Mac\'s list\r"Cart.MD5" "c1" ; its MD5\r'
                                   b'"Cart.Name" "Cr Only"\r""\r'},
+             stderr=imported(f"1 record printed; 1 {TYPED_2K}"), native_eol=True),
+        # A list of no record at all is no Stella list, or not the one meant.
+        *[Case(f"--import=FILE of {what}: no Stella record in it", ["--import=stella.pro"],
+               b"", 1, files={"stella.pro": text},
+               stderr=b"romforge: no Stella record in stella.pro\n")
+          for what, text in (("an empty list", b"; nothing\n"), ("an empty file", b""),
+                             ("a text that is no list", b"Space Game;4K;\r\nPong;2K;\r\n"),
+                             ("a list whose comment runs to its end", b"; \"Cart.MD5\" \"a1\" "
+                              b"\"Cart.Name\" \"One\" \"\""))],
+        Case("--import=FILE of a list whose every record is left out has its count",
+             ["--import=stella.pro"], b"",
+             files={"stella.pro": stella_text(
+                 ['"Cart.MD5" "a1"', '"Cart.Name" "A/B"'],
+                 ['"Cart.MD5" "a2"', '"Cart.Name" "C;D"'], ['"Cart.Name" "No MD5"'])[0]},
+             stderr=left_out_of_list(1, 'Cartridge.Image "A/B.bin" holds a slash, which '
+                                     "romforge takes for a path") +
+             left_out_of_list(4, 'Cartridge.Image "C;D.bin" holds a semicolon, which would '
+                              "end the record's image field") +
+             imported("0 records printed, 3 left out (2 names no record can hold, 1 no MD5)")),
+        Case("--import=FILE counts a record of strings left open once, however many lines "
+             "name it", ["--import=stella.pro"],
+             stella_record(FROM_LIST + "b1", "One.bin", "One", SECOND.replace("2K", "4K")), 1,
+             files={"stella.pro": b'"Cart.MD5" "b1" "Cart.Name" "One" "Cart.Type" "4K" ""\n'
+                                  b'"Cart.MD5" "b2"\n"Cart.Name" "Open\n"Cart.Type" "F8\n'},
+             stderr=b"stella.pro:3: error: " + OPEN_STRING.encode() + b"\n"
+             b"stella.pro:4: error: " + OPEN_STRING.encode() + b"\n"
+             b"stella.pro:2: error: " + CUT_OFF.encode() + b"\n" +
+             imported("1 record printed, 1 left out (1 problem of the list)"),
              native_eol=True),
     ]
     for mode in ("--scan", "--import"):

@@ -30,9 +30,9 @@ import traceback
 
 from e2e_cases import (ASK, CASES, DONE, ENDS_IN_SPACE, FIFTY, GAME_DB, GAME_SECOND,
                        GAME_VALUES, HELP, MISSING, NO_DB, NOT_BY_NAME, NOT_FIFTY, OLD, REFUSED,
-                       SECOND, THREE, THREE_FILES, FROM_LIST, created, db, left_out, md5,
-                       mistakes, problem, report, rom, scan_record, stella_record,
-                       stella_text, summary, vcs)
+                       SECOND, THREE, THREE_FILES, TYPED_2K, FROM_LIST, created, db, imported,
+                       left_out, md5, mistakes, problem, report, rom, scan_record,
+                       stella_record, stella_text, summary, vcs)
 
 WINE = sys.argv[1] == "--wine"
 VALGRIND = sys.argv[1] == "--valgrind"
@@ -785,15 +785,52 @@ def test_unwritable_standard_output_fails():
     check("help still whole on a pipe", run.stdout, HELP)
 
 
-def memory_limited_run(scratch, args, limit=200 * 1024 * 1024):
+def memory_limited_run(scratch, args, limit=200 * 1024 * 1024, stdout=subprocess.PIPE):
     if SANITIZED:
         raise Skipped("a sanitizer cannot run under a memory limit")
 
     def limit_memory():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-    return subprocess.run([BINARY, *args], cwd=scratch, stdout=subprocess.PIPE,
+    return subprocess.run([BINARY, *args], cwd=scratch, stdout=stdout,
                           stderr=subprocess.PIPE, preexec_fn=limit_memory, timeout=60)
+
+
+def fed_by_pipe(fifo, chunks, run):
+    """Returns what run() returns, called while a thread writes the bytes of
+    chunks into fifo, a named pipe made here; the thread stops however the run
+    ends."""
+    os.mkfifo(fifo)
+    done = threading.Event()
+
+    def feed():
+        try:
+            with open(fifo, "wb") as pipe:
+                for chunk in chunks:
+                    if done.is_set():
+                        break
+                    pipe.write(chunk)
+        except BrokenPipeError:
+            pass
+
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    try:
+        return run()
+    finally:
+        # The feeder may still wait for a reader, or write into a pipe nobody
+        # reads: be that reader, without ever blocking, until it has stopped.
+        done.set()
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            while feeder.is_alive():
+                try:
+                    os.read(reader, 1 << 20)
+                except BlockingIOError:
+                    pass
+                feeder.join(0.01)
+        finally:
+            os.close(reader)
 
 
 def test_endless_zeros_end_at_the_first_line():
@@ -842,40 +879,11 @@ def test_line_longer_than_memory_is_a_read_error():
 def line_longer_than_memory(args):
     scratch = lay({})
     try:
-        fifo = os.path.join(scratch, "ROMFORGE.CFG")
-        os.mkfifo(fifo)
-        done = threading.Event()
-
-        def feed():
-            try:
-                with open(fifo, "wb") as pipe:
-                    chunk = b"# " + b"A" * (1024 * 1024 - 2)
-                    for _ in range(1024):
-                        if done.is_set():
-                            break
-                        pipe.write(chunk)
-                        chunk = b"A" * len(chunk)
-            except BrokenPipeError:
-                pass
-
-        feeder = threading.Thread(target=feed)
-        feeder.start()
-        try:
-            run = memory_limited_run(scratch, args)
-        finally:
-            # The feeder may still wait for a reader, or write into a pipe nobody
-            # reads: be that reader, without ever blocking, until it has stopped.
-            done.set()
-            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-            try:
-                while feeder.is_alive():
-                    try:
-                        os.read(reader, 1 << 20)
-                    except BlockingIOError:
-                        pass
-                    feeder.join(0.01)
-            finally:
-                os.close(reader)
+        size = 1024 * 1024
+        chunks = (b"# " + b"A" * (size - 2) if index == 0 else b"A" * size
+                  for index in range(1024))
+        run = fed_by_pipe(os.path.join(scratch, "ROMFORGE.CFG"), chunks,
+                          lambda: memory_limited_run(scratch, args))
         check(f"{args}: standard output", run.stdout, b"Error: Could not read ROMFORGE.CFG!")
         check(f"{args}: exit status", run.returncode, 1)
         check(f"{args}: standard error", run.stderr,
@@ -960,12 +968,14 @@ def test_scan_and_import_out_of_memory_end_with_the_read_error():
             # limits from too small to enough, one at least is too small, and
             # each ends whole or with the read error.
             ran_out = False
+            whole = memory_limited_run(scratch, args, limit=1 << 30)
             for limit in (4, 6, 8, 12, 16, 24):
                 run = memory_limited_run(scratch, args, limit=limit * 1024 * 1024)
                 lines = run.stdout.splitlines(keepends=True)
                 check(f"{args} in {limit} MiB: whole records", len(lines) % 3 == 0 and
                       all(line.endswith(b"\n") for line in lines), True)
-                if run.returncode == 0 and not run.stderr:
+                if (run.returncode, run.stdout, run.stderr) == (
+                        whole.returncode, whole.stdout, whole.stderr):
                     continue
                 ran_out = True
                 check(f"{args} in {limit} MiB: standard error {run.stderr!r}",
@@ -1081,34 +1091,94 @@ def test_every_mode_under_every_memory_limit_ends_whole_or_says_so():
                   "out of memory" in seen, bool(reads))
 
 
-def test_list_with_a_gap_of_nul_bytes_is_read_in_little_memory():
-    """Two records of Stella's list with 256 MiB of NUL bytes and no line end
-    between them (a sparse file), under an address-space limit that a list kept
-    whole would break many times over: --import and --scan=FILE pass over the
-    bytes without keeping them and read the records on either side."""
+def test_lists_of_nul_bytes_and_without_line_ends_are_read_in_little_memory():
+    """Under an address-space limit that a list kept whole would break many times
+    over, --import and --scan=FILE pass over the bytes outside strings without
+    keeping them: two records with 256 MiB of NUL bytes and no line end between
+    them (a sparse file), 256 MiB of NUL bytes alone (/dev/zero cut at a size),
+    and a record after 64 MiB without a line end."""
     image = rom(4096)
     first = b'"Cart.MD5" "a1"\n"Cart.Name" "One"\n""\n'
     second = b'"Cart.MD5" "%s"\n"Cart.Name" "Two"\n""\n' % md5(image).encode()
-    scratch = lay({"Two.bin": image})
+    after = b'"Cart.MD5" "%s" "Cart.Name" "Two" ""' % md5(image).encode()
+    scratch = lay({"Two.bin": image,
+                   "long.pro": b"no line end " * ((64 << 20) // 12) + after})
     try:
         with open(os.path.join(scratch, "gap.pro"), "wb") as f:
             f.write(first)
             f.seek(256 << 20, os.SEEK_CUR)
             f.write(second)
+        with open(os.path.join(scratch, "zeros.pro"), "wb") as f:
+            f.truncate(256 << 20)
         detects = "; Stella detects the type; with no image to read it from, 2K stands"
-        for args, out, err in (
+        two = stella_record(FROM_LIST + md5(image) + detects, "Two.bin", "Two", SECOND)
+        found = stella_record(FROM_LIST + md5(image) + "; Stella detects the type: 4096 "
+                              "bytes: type 4K", "Two.bin", "Two", SECOND.replace("2K", "4K"))
+        for args, out, status, err in (
                 (["--import=gap.pro"],
-                 stella_record(FROM_LIST + "a1" + detects, "One.bin", "One", SECOND) +
-                 stella_record(FROM_LIST + md5(image) + detects, "Two.bin", "Two", SECOND),
-                 b""),
-                (["--scan=gap.pro"],
-                 stella_record(FROM_LIST + md5(image) + "; Stella detects the type: 4096 "
-                               "bytes: type 4K", "Two.bin", "Two", SECOND.replace("2K", "4K")),
-                 b"romforge: 1 image found in gap.pro, 0 read from their size\n")):
+                 stella_record(FROM_LIST + "a1" + detects, "One.bin", "One", SECOND) + two,
+                 0, imported(f"2 records printed; 2 {TYPED_2K}")),
+                (["--scan=gap.pro"], found, 0,
+                 b"romforge: 1 image found in gap.pro, 0 read from their size\n"),
+                (["--import=zeros.pro"], b"", 1, b"romforge: no Stella record in zeros.pro\n"),
+                (["--scan=zeros.pro"], scan_record("Two.bin", 4096, ": type 4K", "4K"), 0,
+                 b"romforge: 0 images found in zeros.pro, 1 read from its size\n"),
+                (["--import=long.pro"], two, 0, imported(f"1 record printed; 1 {TYPED_2K}")),
+                (["--scan=long.pro"], found, 0,
+                 b"romforge: 1 image found in long.pro, 0 read from their size\n")):
             run = memory_limited_run(scratch, args, limit=16 * 1024 * 1024)
             check(f"{args}: standard output", run.stdout, out)
-            check(f"{args}: exit status", run.returncode, 0)
+            check(f"{args}: exit status", run.returncode, status)
             check(f"{args}: standard error", run.stderr, err)
+    finally:
+        remove(scratch)
+
+
+def test_a_list_of_a_million_records_is_read_in_little_memory():
+    """A list of 1,000,000 records (100 MB) under an address-space limit of 200 MB,
+    so 200 bytes a record at most, which a list kept whole breaks: --import prints
+    every record; --scan=FILE finds an image by the later of its two records, the
+    list's last, reading it again where it stands, and from a pipe, which cannot
+    be read again, keeps of each record only the values it reads."""
+    image = rom(4096)
+    count = 1000000
+    names = ["Game %d" % index for index in range(count)]
+    listed = "".join('"Cart.MD5" "%032x"\n"Cart.Name" "%s"\n""\n' % (index, name)
+                     for index, name in enumerate(names)).encode()
+    listed += b'"Cart.MD5" "%s" "Cart.Name" "First" ""\n' % md5(image).encode()
+    listed += b'"Cart.MD5" "%s" "Cart.Name" "Later" ""\n' % md5(image).upper().encode()
+    detects = "; Stella detects the type; with no image to read it from, 2K stands"
+    found = stella_record(FROM_LIST + md5(image).upper() + "; Stella detects the type: "
+                          "4096 bytes: type 4K", "Last.bin", "Later", SECOND.replace("2K", "4K"))
+    scratch = lay({"Last.bin": image, "big.pro": listed})
+    try:
+        out = os.path.join(scratch, "out")
+        with open(out, "wb") as printed:
+            run = memory_limited_run(scratch, ["--import=big.pro"], stdout=printed)
+        check("--import: exit status", run.returncode, 0)
+        check("--import: standard error", run.stderr,
+              imported(f"{count + 2} records printed; {count + 2} {TYPED_2K}"))
+        with open(out, "rb") as printed:
+            check("--import: standard output", printed.read(), b"".join(
+                stella_record(FROM_LIST + "%032x" % index + detects, name + ".bin", name,
+                              SECOND) for index, name in enumerate(names)) +
+                b"".join(stella_record(FROM_LIST + digest + detects, name + ".bin", name,
+                                       SECOND) for digest, name in
+                         ((md5(image), "First"), (md5(image).upper(), "Later"))))
+        os.unlink(out)
+        run = memory_limited_run(scratch, ["--scan=big.pro"])
+        check("--scan=FILE: standard output", run.stdout, found)
+        check("--scan=FILE: exit status", run.returncode, 0)
+        check("--scan=FILE: standard error", run.stderr,
+              b"romforge: 1 image found in big.pro, 0 read from their size\n")
+        piece = 1 << 20
+        run = fed_by_pipe(os.path.join(scratch, "pipe.pro"),
+                          (listed[at:at + piece] for at in range(0, len(listed), piece)),
+                          lambda: memory_limited_run(scratch, ["--scan=pipe.pro"]))
+        check("--scan=FILE from a pipe: standard output", run.stdout, found)
+        check("--scan=FILE from a pipe: exit status", run.returncode, 0)
+        check("--scan=FILE from a pipe: standard error", run.stderr,
+              b"romforge: 1 image found in pipe.pro, 0 read from their size\n")
     finally:
         remove(scratch)
 

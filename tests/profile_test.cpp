@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -53,28 +54,40 @@ TEST(MakeProFile, WithoutAFileOrAListItStartsFromStellasDefaults) {
   EXPECT_TRUE(Made.Mapping.Notes.empty());
 }
 
-// Stella's list of two records, one of them the image's.
-Stella_Lookup List_With(const std::string& Md5) {
+// Stella's list of two records, one of them the image's, in a file of its own,
+// read as the reruns read a list.
+struct Listed {
+  explicit Listed(const std::string& Md5) {
+    const std::string Text =
+        "\"Cart.MD5\" \"" + Upper(Md5) +
+        "\"\n\"Cart.Name\" \"Codebreaker\"\n\"Cart.Note\" \"Uses Keypad Controllers\"\n"
+        "\"Controller.Left\" \"KEYBOARD\"\n\"Controller.Right\" \"KEYBOARD\"\n"
+        "\"Display.Format\" \"PAL\"\n\"\"\n\n"
+        "\"Cart.MD5\" \"00000000000000000000000000000000\"\n\"Cart.Name\" \"Other\"\n"
+        "\"\"\n";
+    std::FILE* File = std::fopen(Name.c_str(), "wb");
+    EXPECT_NE(File, nullptr);
+    if (File != nullptr) {
+      EXPECT_EQ(std::fwrite(Text.data(), 1, Text.size(), File), Text.size());
+      std::fclose(File);
+    }
+    EXPECT_EQ(Read_List(Name.c_str(), Lookup, true), List_Read::Clean);
+  }
+  ~Listed() { std::remove(Name.c_str()); }
+  Listed(const Listed&) = delete;
+  Listed& operator=(const Listed&) = delete;
+
+  std::string Name = ::testing::TempDir() + "profile_test.pro";
   Stella_Lookup Lookup;
-  Lookup.Name = "stella.pro";
-  Lookup.List = Read_Stella_List(
-      "\"Cart.MD5\" \"" + Upper(Md5) +
-      "\"\n\"Cart.Name\" \"Codebreaker\"\n\"Cart.Note\" \"Uses Keypad Controllers\"\n"
-      "\"Controller.Left\" \"KEYBOARD\"\n\"Controller.Right\" \"KEYBOARD\"\n"
-      "\"Display.Format\" \"PAL\"\n\"\"\n\n"
-      "\"Cart.MD5\" \"00000000000000000000000000000000\"\n\"Cart.Name\" \"Other\"\n"
-      "\"\"\n");
-  Lookup.Index_Records();
-  return Lookup;
-}
+};
 
 TEST(MakeProFile, AListsEntryOfTheImagesMd5KeepsWhatTheRecordDoesNotSay) {
   const std::string Image = Image_Of(4096);
   const std::string Md5 = Md5_Hex(Image);
-  const Stella_Lookup List = List_With(Md5);
+  Listed List(Md5);
   const ConfigDataStruct Record =
       Record_With({{Cartridge_Name, "Codebreaker (1978)"}, {Cartridge_Type, "4K"}});
-  const Pro_File Made = Make_Pro_File(Record, Image, std::nullopt, &List);
+  const Pro_File Made = Make_Pro_File(Record, Image, std::nullopt, &List.Lookup);
   EXPECT_EQ(Made.Old, Old_Pro::None);
   EXPECT_EQ(Made.Text, "\"Cart.MD5\" \"" + Md5 +
                            "\"\n"
@@ -87,14 +100,14 @@ TEST(MakeProFile, AListsEntryOfTheImagesMd5KeepsWhatTheRecordDoesNotSay) {
                            "\"\"\n\n");
   // Another image is not in the list: Stella's defaults.
   const std::string Other = Image_Of(4096, 2);
-  EXPECT_EQ(Make_Pro_File(Record, Other, std::nullopt, &List).Text,
+  EXPECT_EQ(Make_Pro_File(Record, Other, std::nullopt, &List.Lookup).Text,
             Make_Pro_File(Record, Other, std::nullopt, nullptr).Text);
 }
 
 TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
   const std::string Image = Image_Of(8192);
   const std::string Md5 = Md5_Hex(Image);
-  const Stella_Lookup List = List_With(Md5);
+  Listed List(Md5);
   // Stella's MD5 in capitals, older spellings, a key Stella does not know, and
   // a record cut off by the end of the file.
   const std::string Old = "\"Cartridge.MD5\" \"" + Upper(Md5) +
@@ -106,7 +119,7 @@ TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
                                                {Controller_Paddle0, "0"},
                                                {Controller_Paddle1, "1"},
                                                {Controller_Joystick0, "None"}});
-  const Pro_File Made = Make_Pro_File(Record, Image, Old, &List);
+  const Pro_File Made = Make_Pro_File(Record, Image, Old, &List.Lookup);
   EXPECT_EQ(Made.Old, Old_Pro::Same_Image);
   EXPECT_EQ(Made.Text, "\"Cart.MD5\" \"" + Md5 +
                            "\"\n"
@@ -124,7 +137,7 @@ TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
                          Change("Controller.Left", nullptr, "PADDLES")}));
 
   // Its own text again changes nothing.
-  const Pro_File Again = Make_Pro_File(Record, Image, Made.Text, &List);
+  const Pro_File Again = Make_Pro_File(Record, Image, Made.Text, &List.Lookup);
   EXPECT_EQ(Again.Old, Old_Pro::Same_Image);
   EXPECT_EQ(Again.Text, Made.Text);
   EXPECT_TRUE(Again.Changes.empty());
@@ -133,19 +146,19 @@ TEST(MakeProFile, TheImagesOwnFileComesBeforeTheListAndKeepsTheUsersKeys) {
 TEST(MakeProFile, AFileOfAnotherImageIsReplacedFromTheList) {
   const std::string Image = Image_Of(4096);
   const std::string Md5 = Md5_Hex(Image);
-  const Stella_Lookup List = List_With(Md5);
+  Listed List(Md5);
   const std::string Old =
       "\"Cart.MD5\" \"0123456789abcdef0123456789abcdef\"\n"
       "\"Cart.Name\" \"Codebreaker (1978)\"\n\"Mine\" \"x\"\n\"\"\n";
   const Pro_File Made = Make_Pro_File(
       Record_With({{Cartridge_Name, "Codebreaker (1978)"}, {Cartridge_Type, "4K"}}),
-      Image, Old, &List);
+      Image, Old, &List.Lookup);
   EXPECT_EQ(Made.Old, Old_Pro::Other_Image);
   EXPECT_EQ(Made.Other_Md5, "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(Made.Text,
             Make_Pro_File(Record_With({{Cartridge_Name, "Codebreaker (1978)"},
                                        {Cartridge_Type, "4K"}}),
-                          Image, std::nullopt, &List)
+                          Image, std::nullopt, &List.Lookup)
                 .Text);
   EXPECT_EQ(
       Made.Changes,

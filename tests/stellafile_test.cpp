@@ -20,13 +20,29 @@ std::vector<std::string> Md5s_Of(const Stella_List& List) {
   return Md5s;
 }
 
-std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems_Of(
-    const Stella_List& List) {
-  std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems;
-  for (const Stella_Problem& Problem : List.Problems) {
-    Problems.emplace_back(Problem.What, Problem.Line);
+// What the reading of Text passes over, in order: each problem and each record
+// without an MD5, with its line.
+std::vector<std::string> Passed_Over(const std::string& Text) {
+  static constexpr const char* Kinds[] = {"cut off", "open string", "wrong count"};
+  std::vector<std::string> Passed;
+  Stella_Reader Reader(Text);
+  Stella_Record Record;
+  Stella_Problem Problem{};
+  for (;;) {
+    switch (Reader.Next(Record, Problem)) {
+      case Stella_Reader::Record:
+        break;
+      case Stella_Reader::Without_Md5:
+        Passed.push_back("no MD5 at " + std::to_string(Record.Line));
+        break;
+      case Stella_Reader::Problem:
+        Passed.push_back(Kinds[Problem.What] + " at "s + std::to_string(Problem.Line) +
+                         (Problem.Same_Record ? ", of the same record" : ""));
+        break;
+      case Stella_Reader::End:
+        return Passed;
+    }
   }
-  return Problems;
 }
 
 TEST(ReadStellaList, BothSpellingsOfEveryKeyReadAsOne) {
@@ -136,7 +152,7 @@ TEST(ReadStellaList, WhatIsPassedOverAndWhatIsNamed) {
   const struct {
     std::string Text;
     std::vector<std::string> Md5s;
-    std::vector<std::pair<Stella_Problem::Kind, unsigned long>> Problems;
+    std::vector<std::string> Passed;
   } Cases[] = {
       {"", {}, {}},
       {"; only a comment\n\"\"\n\"\"\n", {}, {}},
@@ -144,37 +160,38 @@ TEST(ReadStellaList, WhatIsPassedOverAndWhatIsNamed) {
       // Two records on one line, and one without a line end.
       {R"("Cart.MD5" "a" "" "Cart.MD5" "b" "")", {"a", "b"}, {}},
       // Without an MD5, or with an empty one.
-      {"\"Cart.Name\" \"x\"\n\"\"\n" + Good, {"good"}, {}},
-      {"\"Cart.MD5\" \"\"\n\"\"\n" + Good, {"good"}, {}},
+      {"\"Cart.Name\" \"x\"\n\"\"\n" + Good, {"good"}, {"no MD5 at 1"}},
+      {Good + "\"Cart.MD5\" \"\"\n\"\"\n", {"good"}, {"no MD5 at 3"}},
       // A comment ends at a CR as at an LF; lines are counted by their LFs.
       {"; CRs only\r\"Cart.MD5\" \"cr\" ; its MD5\r\"\"\r", {"cr"}, {}},
-      {"; \"Cart.MD5\" \"c\" \"\"\r\"Cart.MD5\"\n\"cut\"",
-       {},
-       {{Stella_Problem::Cut_Off, 1}}},
+      {"; \"Cart.MD5\" \"c\" \"\"\r\"Cart.MD5\"\n\"cut\"", {}, {"cut off at 1"}},
       // Cut off by the end of the file: named at its first line.
-      {Good + "\n\"Cart.MD5\" \"cut\"\n", {"good"}, {{Stella_Problem::Cut_Off, 4}}},
-      {Good + "\"Cart.MD5\"", {"good"}, {{Stella_Problem::Cut_Off, 3}}},
+      {Good + "\n\"Cart.MD5\" \"cut\"\n", {"good"}, {"cut off at 4"}},
+      {Good + "\"Cart.MD5\"", {"good"}, {"cut off at 3"}},
       // A string left open: its record is passed over, the next one read.
       {"\"Cart.MD5\" \"open\"\n\"Cart.Name\" \"no end\n\"Cart.Type\" \"F8\"\n\"\"\n" +
            Good,
        {"good"},
-       {{Stella_Problem::Unclosed_String, 2}}},
+       {"open string at 2"}},
       {"\"Cart.MD5\" \"open\"\n\"Cart.Name no end\n\"Cart.Type\" \"F8\"\n\"\"\n" + Good,
        {"good"},
-       {{Stella_Problem::Unclosed_String, 2}}},
+       {"open string at 2"}},
       {"\"Cart.MD5\" \"open\"\n\"Cart.Name\" \"ends \\\"\n\"\"\n" + Good,
        {"good"},
-       {{Stella_Problem::Unclosed_String, 2}}},
+       {"open string at 2"}},
+      // Two strings left open in one record are two problems of one record.
+      {"\"Cart.MD5\" \"open\n\"Cart.Name\" \"no end\n\"\"\n" + Good,
+       {"good"},
+       {"open string at 1", "open string at 2, of the same record"}},
       // ... and at the end of the file, it is cut off too.
       {Good + "\"Cart.MD5\" \"at the end",
        {"good"},
-       {{Stella_Problem::Unclosed_String, 3}, {Stella_Problem::Cut_Off, 3}}},
+       {"open string at 3", "cut off at 3, of the same record"}},
   };
   for (const auto& Case : Cases) {
-    Stella_List List = Read_Stella_List(Case.Text);
     SCOPED_TRACE(Case.Text);
-    EXPECT_EQ(Md5s_Of(List), Case.Md5s);
-    EXPECT_EQ(Problems_Of(List), Case.Problems);
+    EXPECT_EQ(Md5s_Of(Read_Stella_List(Case.Text)), Case.Md5s);
+    EXPECT_EQ(Passed_Over(Case.Text), Case.Passed);
   }
 }
 
@@ -201,10 +218,14 @@ std::string Reading(Stella_Reader& Reader) {
       case Stella_Reader::Record:
         Text += Told(Record);
         break;
+      case Stella_Reader::Without_Md5:
+        Text += "without an MD5, " + Told(Record);
+        break;
       case Stella_Reader::Problem:
         Text += "problem " + std::to_string(Problem.What) + " at " +
                 std::to_string(Problem.Line) + ": " + std::to_string(Problem.Values) +
-                " values for " + std::to_string(Problem.Columns) + "\n";
+                " values for " + std::to_string(Problem.Columns) +
+                (Problem.Same_Record ? ", of the same record" : "") + "\n";
         break;
       case Stella_Reader::End:
         return Text;
@@ -324,8 +345,9 @@ TEST(ReadStellaList, StellasTableOfEveryCartridge) {
       // Another count of values is a problem at its line; a line without an MD5
       // or without anything is passed over; the last line needs no line end.
       {"Cart_MD5|Cart_Name\n|No MD5\n\n\r\nm|One|Two\nm3\nm4|Four",
-       "problem 2 at 5: 3 values for 2\nproblem 2 at 6: 1 values for 2\n"
-       "record at 7, byte 43: m4 Four" +
+       "without an MD5, record at 2, byte 19:  No MD5" + std::string(15, ' ') +
+           "\nproblem 2 at 5: 3 values for 2\nproblem 2 at 6: 1 values for 2\n"
+           "record at 7, byte 43: m4 Four" +
            std::string(15, ' ') + "\n"},
       {"Cart_MD5|Cart_Name", ""},
       {"Cart_MD5|Cart_Name\n", ""},

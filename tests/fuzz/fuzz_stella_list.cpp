@@ -26,9 +26,12 @@ std::string Reading(Stella_Reader& Reader, size_t Size) {
   Stella_Problem Problem{};
   for (size_t Results = 0;; ++Results) {
     Require(Results <= Size + 1, "the reading does not end");
-    switch (Reader.Next(Record, Problem)) {
+    const Stella_Reader::Result Got = Reader.Next(Record, Problem);
+    switch (Got) {
       case Stella_Reader::Record:
-        Text += "record " + std::to_string(Record.Line);
+      case Stella_Reader::Without_Md5:
+        Text += (Got == Stella_Reader::Record ? "record " : "without an MD5 ") +
+                std::to_string(Record.Line);
         for (std::string_view Value : Record.Read) {
           Text.append("\n ").append(Value);
         }
@@ -40,7 +43,8 @@ std::string Reading(Stella_Reader& Reader, size_t Size) {
       case Stella_Reader::Problem:
         Text += "problem " + std::to_string(Problem.What) + " " +
                 std::to_string(Problem.Line) + " " + std::to_string(Problem.Values) +
-                " " + std::to_string(Problem.Columns) + '\n';
+                " " + std::to_string(Problem.Columns) + " " +
+                std::to_string(Problem.Same_Record) + '\n';
         break;
       case Stella_Reader::End:
         Require(!Reader.Read_Failed(), "the reading failed");
