@@ -247,10 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                       // for two words or more that are not an option
   } else if (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) {
     Want_Status = Word == "--check=ROMFORGE.CFG" ? 0 : 1;  // no other database here
-  } else if (With_File(Word, "--scan") || With_File(Word, "--import")) {
+  } else if (With_File(Word, "--scan")) {
     // The database read as a list holds no record and no problem; no other file
     // is here, and the one image has its record.
     Want_Status = Is_A_List(Word.substr(Word.find('=') + 1)) ? 0 : 1;
+  } else if (With_File(Word, "--import")) {
+    Want_Status = 1;  // no list here holds a record to import
   } else if (Word == "-a" || Word == "/a" || Word == "--new" || Word == "--update") {
     Want_Outputs = {"GAME.VCS"};
     BinFilename = "GAME";
