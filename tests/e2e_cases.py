@@ -1130,7 +1130,9 @@ def device_check_cases():
              files={"stella.pro": listed}, native_eol=True,
              stderr=b"".join(b'stella.pro:%d: Cartridge.Image "%s.bin" %s: no record\n' % (
                  line, name.encode(), device(name).encode())
-                 for line, name in zip(firsts, ("CON", "Aux", "nul .x")))),
+                 for line, name in zip(firsts, ("CON", "Aux", "nul .x"))) +
+             imported("1 record printed, 3 left out (3 names no record can hold); 1 " +
+                      TYPED_2K)),
     ]
 
 
