@@ -17,6 +17,10 @@ the published one: pass --output to write there).
   scan of 20,000 images, each looked up in a   vs  md5sum of the same images,
   list of Stella's of 3,600 records                both on one processor
   import of that list of 3,600 records         vs  wc -l of it, both on one processor
+  update of 20,000 images' right .pro files    vs  md5sum of the images, then cat of
+                                                   the .pro files, on one processor
+  the same with a -listrominfo table of 3,637  vs  the same
+  import of that table from standard input     vs  wc -l of it, on one processor
   check and scan of 20,000 pairs of names that vs  ten times the same over a tenth of it
   differ only in case
   import of one Stella record of 160,000 keys  vs  ten imports of one of 16,000 keys,
@@ -126,16 +130,61 @@ def write_stella_list(path, md5s, rng):
         f.write("\n".join(lines) + "\n")
 
 
+LISTROMINFO_KEYS = [
+    "Cart_MD5", "Cart_Name", "Cart_Manufacturer", "Cart_ModelNo", "Cart_Note",
+    "Cart_Rarity", "Cart_Sound", "Cart_StartBank", "Cart_Type", "Cart_Highscore",
+    "Cart_Url", "Console_LeftDiff", "Console_RightDiff", "Console_TVType",
+    "Console_SwapPorts", "Controller_Left", "Controller_Left1", "Controller_Left2",
+    "Controller_Right", "Controller_Right1", "Controller_Right2",
+    "Controller_SwapPaddles", "Controller_PaddlesXCenter", "Controller_PaddlesYCenter",
+    "Controller_MouseAxis", "Display_Format", "Display_VCenter", "Display_Phosphor",
+    "Display_PPBlend"]
+
+
+def write_listrominfo(path, md5s, rng):
+    """A table shaped as `stella -listrominfo` prints one, made up: its header,
+    then one line of every key's value for each MD5, defaults spelt out."""
+    makers = ["Atari", "Activision", "Parker Brothers", "Imagic", "CBS Electronics",
+              "Coleco", "Mattel", "US Games", "Spectravideo", "Homebrew"]
+    words = ["Space", "River", "Castle", "Laser", "Frog", "Jungle", "Star", "Maze"]
+    lines = ["|".join(LISTROMINFO_KEYS)]
+    for index, md5 in enumerate(md5s):
+        maker = rng.choice(makers)
+        row = dict(Cart_MD5=md5, Cart_Manufacturer=maker,
+                   Cart_Name=f"{rng.choice(words)} {rng.choice(words)} {index} "
+                             f"({rng.randint(1977, 1989)}) ({maker})",
+                   Cart_ModelNo=f"CX{rng.randint(2600, 2699)}",
+                   Cart_Note="Uses the paddle controllers" if rng.random() < 0.1 else "",
+                   Cart_Rarity=rng.choice(["", "Common", "Rare", "Hack"]),
+                   Cart_Sound="MONO", Cart_StartBank="AUTO",
+                   Cart_Type=rng.choice(["F8", "F6", "E0"]) if rng.random() < 0.01 else "AUTO",
+                   Console_LeftDiff="B", Console_RightDiff="B", Console_TVType="COLOR",
+                   Console_SwapPorts="NO",
+                   Controller_Left="PADDLES" if rng.random() < 0.05 else "AUTO",
+                   Controller_Right="AUTO", Controller_SwapPaddles="NO",
+                   Controller_PaddlesXCenter="12", Controller_PaddlesYCenter="12",
+                   Controller_MouseAxis="AUTO",
+                   Display_Format="PAL" if rng.random() < 0.2 else "AUTO",
+                   Display_VCenter="0", Display_Phosphor="NO", Display_PPBlend="0")
+        lines.append("|".join(row.get(key, "") for key in LISTROMINFO_KEYS))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def compare(runs, contenders):
-    """contenders: (prepare(), argv, cwd, stdin) for romforge and for its floor;
+    """contenders: (prepare(), argv, cwd, stdin) for romforge and for its floor,
+    argv a list of commands run one after the other where it is a tuple;
     returns the median seconds of each."""
     times = ([], [])
     for _ in range(runs):
         for index, (prepare, argv, cwd, stdin) in enumerate(contenders):
             prepare()
-            seconds, status = spawn(argv, cwd, stdin)
-            if status != 0:
-                sys.exit(f"{argv[0]} failed with status {status}")
+            seconds = 0
+            for command in argv if isinstance(argv, tuple) else (argv,):
+                spent, status = spawn(command, cwd, stdin)
+                if status != 0:
+                    sys.exit(f"{command[0]} failed with status {status}")
+                seconds += spent
             times[index].append(seconds)
     return statistics.median(times[0]), statistics.median(times[1])
 
@@ -317,6 +366,50 @@ def main():
                                  (lambda: None, [*one, shutil.which("wc"), "-l", stella_list],
                                   work, None)])
         rows.append((f"import of {records:,} records of Stella's list (wc -l)", a, b, 2.0))
+
+        # Stella's per-ROM files: an update where every .pro file is right reads
+        # each image and each .pro and writes nothing, against md5sum of the
+        # images and then cat of the .pro files; the same with Stella's table of
+        # 3,637 cartridges, every fifth of them an image of the folder, read
+        # first; the import of that table from standard input against wc -l.
+        # All on one processor, taking turns.
+        db, _ = database(sizes[0], "db-pro")
+        pro_dir = os.path.dirname(db)
+        pro_images = images_of(db)
+        pro_md5s = []
+        for name in pro_images:
+            data = rng.randbytes(4096)
+            with open(os.path.join(pro_dir, name), "wb") as f:
+                f.write(data)
+            pro_md5s.append(hashlib.md5(data).hexdigest())
+        # Notes of types that do not fit the made-up images go to standard error.
+        subprocess.run([romforge, "--new", "--pro"], cwd=pro_dir, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        pro_names = sorted(name for name in os.listdir(pro_dir) if name.endswith(".pro"))
+        if len(pro_names) != len(pro_images):
+            sys.exit(f"{len(pro_names)} .pro files for {len(pro_images)} images")
+        floor = ([*one, shutil.which("md5sum"), *pro_images],
+                 [*one, shutil.which("cat"), *pro_names])
+        a, b = compare(runs[0], [(lambda: None, [*one, romforge, "--update", "--pro"],
+                                  pro_dir, None),
+                                 (lambda: None, floor, pro_dir, None)])
+        rows.append((f"update of {sizes[0]:,} right .pro files (md5sum, cat)", a, b, 1.2))
+        table_rows = 3637 if not args.quick else 40
+        listrominfo = os.path.join(work, "listrominfo.txt")
+        write_listrominfo(listrominfo, [pro_md5s[index * 5] if index * 5 < len(pro_md5s) else
+                                  hashlib.md5(b"%d" % index).hexdigest()
+                                  for index in range(table_rows)], rng)
+        a, b = compare(runs[0], [(lambda: None, [*one, romforge, "--update", "--pro=" + listrominfo],
+                                  pro_dir, None),
+                                 (lambda: None, floor, pro_dir, None)])
+        rows.append((f"update of {sizes[0]:,} .pro files with a table of {table_rows:,} "
+                     "(md5sum, cat)", a, b, 1.3))
+        a, b = compare(runs[1], [(lambda: None, [*one, romforge, "--import=-"], work,
+                                  listrominfo),
+                                 (lambda: None, [*one, shutil.which("wc"), "-l", listrominfo],
+                                  work, None)])
+        rows.append((f"import of a table of {table_rows:,} from standard input (wc -l)", a, b,
+                     2.0))
 
         # Names that differ only in case, as a folder copied from a system that
         # tells case apart holds them: the check and the scan look each up by its

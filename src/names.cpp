@@ -168,6 +168,10 @@ std::string Property_File_Name(std::string_view Base) {
   return std::string(Base) + ".VCS";
 }
 
+std::string Pro_File_Name(std::string_view Image) {
+  return std::string(Image.substr(0, Image.rfind('.'))) + ".pro";
+}
+
 Folder_Images::Folder_Images(const std::vector<Folder_Entry>& Entries) {
   By_Key.reserve(Entries.size());  // the table is never built anew as it fills
   for (const Folder_Entry& Entry : Entries) {

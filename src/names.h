@@ -165,6 +165,12 @@ std::string Other_Image_Name(std::string_view Image_Field);
 // The property file of the ROM of base name Base: NAME.VCS.
 std::string Property_File_Name(std::string_view Base);
 
+// Stella's per-ROM file of the image Image, named as the folder holds it: the
+// name from its last dot on replaced by ".pro", as Stella looks for it
+// ("Pitfall! (1982).a26" gives "Pitfall! (1982).pro"); ".pro" added to a name
+// without a dot.
+std::string Pro_File_Name(std::string_view Image);
+
 // Whether the current folder holds a record's image, one answer for every mode:
 // a record's image field, less the spaces at its end as the lookup reads it,
 // names the regular file (or link to one) whose name has its key as the file

@@ -30,6 +30,10 @@ bool Standard_Output_Is_Standard_Error();
 // input or on a read error.
 int Read_Key();
 
+// Whether standard input is a terminal (a console on Windows), where no list is
+// piped in.
+bool Standard_Input_Is_Terminal();
+
 // Names and folders (names_*.cpp).
 
 // Whether this system keeps some names for devices in every folder, as Windows

@@ -207,9 +207,14 @@ std::string_view Side_Of(Field_Index Field) {
 
 Pro_Mapping Put_Record(const ConfigDataStruct& Record, std::string_view Image,
                        Stella_Entry& Entry) {
+  return Put_Record(Record, Image, Md5_Hex(Image), Entry);
+}
+
+Pro_Mapping Put_Record(const ConfigDataStruct& Record, std::string_view Image,
+                       std::string_view Md5, Stella_Entry& Entry) {
   Pro_Mapping Mapping;
   Note_Maker Maker(Record, Entry, Mapping);
-  Entry.Set(Entry_Key::Cart_Md5, Md5_Hex(Image));
+  Entry.Set(Entry_Key::Cart_Md5, Md5);
   Entry.Set(Entry_Key::Cart_Name, Record.Cart_Name);
   Put_Type(Maker, Image);
   Put_Said(Maker, Console_LeftDifficulty, Entry_Key::Console_Left_Diff,

@@ -50,7 +50,10 @@ struct Pro_Mapping {
   bool Loses_Display_Or_Timer = false;
 };
 
-// Puts over Entry what Record says of the image whose bytes are Image.
+// Puts over Entry what Record says of the image whose bytes are Image; Md5 is
+// theirs, where the caller has it already.
+Pro_Mapping Put_Record(const ConfigDataStruct& Record, std::string_view Image,
+                       std::string_view Md5, Stella_Entry& Entry);
 Pro_Mapping Put_Record(const ConfigDataStruct& Record, std::string_view Image,
                        Stella_Entry& Entry);
 

@@ -3,10 +3,6 @@
 #ifndef ROMFORGE_RERUN_H_
 #define ROMFORGE_RERUN_H_
 
-#include <cstddef>
-#include <string>
-#include <string_view>
-
 #include "cartdb.h"
 
 // New writes only the files that do not exist yet; Update writes those and
@@ -23,19 +19,13 @@ enum class Rerun { New, Update, Dry_Run };
 // status: 1 where anything was passed over.
 int Rerun_All_VCS_Files(ConfigDataStruct& ConfigData, Rerun How);
 
-// The most of an old property file a rerun reads to compare: romforge's own
-// text is a few KiB, so a larger file is another program's and is not read
-// whole.
-constexpr size_t Largest_Property_File = size_t{64} * 1024;
-
-// The lines that tell what replacing the property file Old by New changes: for
-// each key whose value differs, "  KEY: OLD -> NEW" (a value with a space at
-// its start or end in quotes), the old value being where
-// Old first gives that key, wherever it stands; for each key Old gives more
-// than once, a line that says so; and a last line where the rest of Old is not
-// the text romforge writes around its values. An Old larger than
-// Largest_Property_File (read as far as one byte more) gets one line that says
-// so.
-std::string Changes_Between(std::string_view Old, std::string_view New);
+// The same with Stella's per-ROM file beside each image in place of the .VCS
+// file, begun from the file there where it is a Stella properties record of the
+// image, else from the entry of the image's MD5 in the Stella list List where
+// it names one ("-" for standard input; empty for none), else from Stella's
+// defaults. An existing file that is no Stella properties record is never
+// replaced: it is told as a file that cannot be written. What the record says
+// that the file cannot hold is told on standard error.
+int Rerun_All_Pro_Files(ConfigDataStruct& ConfigData, Rerun How, const char* List);
 
 #endif  // ROMFORGE_RERUN_H_

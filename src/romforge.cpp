@@ -22,6 +22,9 @@ namespace {
 // What a mode is given: the ROM name for the mode of a ROM's name; for a name
 // that ends in "=FILE", the file's name; else the empty text.
 using Mode_Function = int (*)(const char* Given);
+// A rerun that writes Stella's per-ROM files is given LIST of --pro=LIST, or
+// the empty text for --pro.
+using Pro_Function = int (*)(const char* List);
 
 int Run_One_ROM(const char* Name) {
   return Make_One_Property_File(Name);
@@ -40,6 +43,12 @@ template <Rerun How>
 int Run_Rerun(const char*) {
   ConfigDataStruct ConfigData;
   return Rerun_All_VCS_Files(ConfigData, How);
+}
+
+template <Rerun How>
+int Run_Pro_Rerun(const char* List) {
+  ConfigDataStruct ConfigData;
+  return Rerun_All_Pro_Files(ConfigData, How, List);
 }
 
 int Run_Scan(const char* File) {
@@ -66,14 +75,17 @@ int Run_Short_Help(const char*) {
 }
 
 // Every mode, in the order of --help. A mode is spelt by its name or one of its
-// aliases; a name that ends in "=FILE" is given with a file's name in place of
-// FILE; the first, a ROM's name, is any word that spells no other. A help of
-// more lines than one goes on under its first after each "\n".
+// aliases; a name that ends in "=FILE" (or "=LIST") is given with a file's name
+// in its place; the first, a ROM's name, is any word that spells no other. A
+// help of more lines than one goes on under its first after each "\n". The
+// reruns run with --pro where they have Run_Pro; --pro itself, which runs only
+// with one of them, before or after it, has no Run.
 struct Mode {
   std::string_view Name;
   const char* Help;
   Mode_Function Run;
   std::array<std::string_view, 2> Aliases = {};
+  Pro_Function Run_Pro = nullptr;
 };
 constexpr Mode Modes[] = {
     {"NAME",
@@ -86,12 +98,29 @@ constexpr Mode Modes[] = {
      {"/a"}},
     {"--check", "report every problem of the database, write nothing", Run_Check},
     {"--check=FILE", "the same for FILE in place of ROMFORGE.CFG", Run_Check},
-    {"--new", "write the property files that are missing, keep the others",
-     Run_Rerun<Rerun::New>},
-    {"--update", "write the missing files, replace those whose text would change",
-     Run_Rerun<Rerun::Update>},
-    {"--dry-run", "tell what --update would do, write nothing",
-     Run_Rerun<Rerun::Dry_Run>},
+    {"--new",
+     "write the property files that are missing, keep the others",
+     Run_Rerun<Rerun::New>,
+     {},
+     Run_Pro_Rerun<Rerun::New>},
+    {"--update",
+     "write the missing files, replace those whose text would change",
+     Run_Rerun<Rerun::Update>,
+     {},
+     Run_Pro_Rerun<Rerun::Update>},
+    {"--dry-run",
+     "tell what --update would do, write nothing",
+     Run_Rerun<Rerun::Dry_Run>,
+     {},
+     Run_Pro_Rerun<Rerun::Dry_Run>},
+    {"--pro",
+     "with --new, --update or --dry-run: Stella's per-ROM files\n(NAME.pro) in "
+     "place of the .VCS files",
+     nullptr},
+    {"--pro=LIST",
+     "the same, each begun from LIST's entry for its image: a Stella\nproperties "
+     "file or the table of stella -listrominfo",
+     nullptr},
     {"--scan", "print a record for each ROM image here that has none", Run_Scan},
     {"--scan=FILE",
      "the same, each image first looked up by its MD5 in FILE, a\nStella "
@@ -248,31 +277,88 @@ std::string_view Nearest_Long_Option(std::string_view Word) {
   return Nearest;
 }
 
+// Tells in Said that Word is an option romforge does not know, and the one
+// meant where one is near.
+void Tell_Unknown(Report_Text& Said, std::string_view Word) {
+  Said.Add("romforge: unknown option '");
+  Append(Said, Shown{Word});
+  Said.Add("'\n");
+  std::string_view Nearest = Nearest_Long_Option(Word);
+  if (!Nearest.empty()) {
+    Said.Add("romforge: did you mean '");
+    Said.Add(Nearest);
+    Said.Add("'?\n");
+  }
+}
+
+// Ends the refusal told in Said with where to look; the run's status.
+int Refused(Report_Text& Said) {
+  Said.Add("Try 'romforge --help'.\n");
+  Said.Write_Out();
+  return 1;
+}
+
 // Whether the option is one that romforge does not know, or that is given more:
 // told, it ends the run before anything is read or written.
 bool Refuse_Option(int argc, const char* const* argv) {
   std::string_view Argument = argv[1];
+  const Mode* Row = Find_Mode(Argument);
+  if (Row != nullptr && argc <= 2) {
+    return false;
+  }
   Report_Text Said(stderr);
-  if (Find_Mode(Argument) == nullptr) {
-    Said.Add("romforge: unknown option '");
-    Append(Said, Shown{Argument});
-    Said.Add("'\n");
-    std::string_view Nearest = Nearest_Long_Option(Argument);
-    if (!Nearest.empty()) {
-      Said.Add("romforge: did you mean '");
-      Said.Add(Nearest);
-      Said.Add("'?\n");
-    }
-  } else if (argc > 2) {
+  if (Row == nullptr) {
+    Tell_Unknown(Said, Argument);
+  } else if (argc == 3 && Row->Run_Pro != nullptr && Is_Option(argv[2]) &&
+             Find_Mode(argv[2]) == nullptr) {
+    // A rerun takes --pro: what follows it is an option mistyped.
+    Tell_Unknown(Said, argv[2]);
+  } else {
     Said.Add("romforge: ");
     Append(Said, Shown{Option_Name(Argument)});
     Said.Add(" takes no argument\n");
-  } else {
-    return false;
   }
-  Said.Add("Try 'romforge --help'.\n");
-  Said.Write_Out();
+  Refused(Said);
   return true;
+}
+
+// The row of --pro or --pro=LIST, which has no Run of its own.
+bool Is_Pro(const Mode* Row) {
+  return Row != nullptr && Row->Run == nullptr;
+}
+
+// Where --pro or --pro=LIST is among the words of the command line: 0 where
+// it is not.
+int Pro_Word(int argc, const char* const* argv) {
+  for (int Word = 1; Word < argc; ++Word) {
+    if (Is_Pro(Find_Mode(argv[Word]))) {
+      return Word;
+    }
+  }
+  return 0;
+}
+
+// A rerun with --pro or --pro=LIST, the word Pro of the command line, in either
+// order; anything else with it is refused before anything is read or written.
+int Run_With_Pro(int argc, const char* const* argv, int Pro) {
+  const char* Other = argc >= 3 ? argv[Pro == 1 ? 2 : 1] : nullptr;
+  const Mode* Row = Other == nullptr ? nullptr : Find_Mode(Other);
+  const bool Takes_Pro = Row != nullptr && Row->Run_Pro != nullptr;
+  if (argc == 3 && Takes_Pro) {
+    const size_t Equals = std::string_view(argv[Pro]).find('=');
+    return Row->Run_Pro(Equals == std::string_view::npos ? "" : argv[Pro] + Equals + 1);
+  }
+  Report_Text Said(stderr);
+  if (Takes_Pro) {
+    Said.Add("romforge: ");
+    Append(Said, Shown{Option_Name(Other)});
+    Said.Add(" --pro takes no argument\n");
+  } else if (Other != nullptr && Row == nullptr && Is_Option(Other)) {
+    Tell_Unknown(Said, Other);
+  } else {
+    Said.Add("romforge: --pro goes with --new, --update or --dry-run\n");
+  }
+  return Refused(Said);
 }
 
 }  // namespace
@@ -327,6 +413,9 @@ void Print_Modern_Help() {
 }
 
 int Romforge_Main(int argc, const char* const* argv) {
+  if (const int Pro = Pro_Word(argc, argv); Pro != 0) {
+    return Run_With_Pro(argc, argv, Pro);
+  }
   if (argc >= 2 && Is_Option(argv[1]) && Refuse_Option(argc, argv)) {
     return 1;
   }

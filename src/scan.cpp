@@ -19,8 +19,10 @@
 #include "md5.h"
 #include "names.h"
 #include "platform.h"
+#include "profile.h"
 #include "report.h"
 #include "romimage.h"
+#include "stellaentry.h"
 #include "stellafile.h"
 #include "stellalist.h"
 #include "stellarecord.h"
@@ -109,7 +111,8 @@ struct Image {
   // For Recorded, the record's lines; for Left_Out and Unreadable, the line for
   // standard error.
   std::string Text;
-  bool From_List = false;  // a record found in Stella's list
+  enum { From_Size, From_List, From_Pro } From = From_Size;
+  std::string Pro_Passed_Over;  // the line for standard error of a .pro passed over
 };
 
 // The start of a line about an image on standard error.
@@ -142,6 +145,44 @@ struct Judging {
   Stella_Lookup* Lookup;  // nullptr without a list
   Image_Reader& Reader;
 };
+
+// Where the per-ROM file beside the image Rom, whose bytes are Bytes and MD5
+// Md5, is a Stella properties record of it, such as Stella's Export writes, its
+// record in Rom: the collector's own tuning comes before any list. A file of
+// another image, or no record at all, is told and passed over.
+bool Recorded_From_Pro_File(Image& Rom, std::string_view Bytes, std::string_view Md5) {
+  const std::string Name = Pro_File_Name(Rom.Name);
+  std::string Old;
+  if (Read_Regular_File(Name.c_str(), Largest_Pro_File, Old) != Read_Result::Read) {
+    return false;
+  }
+  const Old_Pro_Reading Read = Read_Old_Pro(Old, Md5);
+  if (Read.What != Old_Pro::Same_Image) {
+    Rom.Pro_Passed_Over =
+        About(Name) +
+        (Read.What == Old_Pro::Other_Image
+             ? "is the per-ROM file of another image, MD5 " +
+                   Quoted_Text(Read.Entry.Value(Entry_Key::Cart_Md5)) + ", not of " +
+                   Quoted_Text(Rom.Name)
+             : Read.Why) +
+        ": passed over\n";
+    return false;
+  }
+  // The image's name holds nothing a record cannot, so neither does the file's.
+  Stella_Import Made;
+  From_Stella_Record(Record_Of(Read.Entry), Rom.Name, Made, Bytes, Name);
+  if (!Made.Why.empty()) {
+    Rom.Text = About(Rom.Name) + "has the per-ROM file " + Quoted_Text(Name) +
+               ", whose " + std::string(Made.Refused_Key) + " " +
+               Quoted_Text(Made.Refused_Value) + " " + Made.Why + ": no record\n";
+    return true;
+  }
+  Text_Sink Sink{Rom.Text};
+  Add_Record_Text(Made.Comment, Made.Record, Native_Line_End(), Sink);
+  Rom.Verdict = Image::Recorded;
+  Rom.From = Image::From_Pro;
+  return true;
+}
 
 // Settles what the image Rom, of place Place among the images, gets: nothing
 // where it is a record's image or romforge NAME reaches a record for it, no
@@ -211,7 +252,15 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   }
   const std::string_view Bytes = By.Reader.Bytes();
   const std::string_view Eol = Native_Line_End();
-  const Stella_Record* Stella = By.Lookup == nullptr ? nullptr : By.Lookup->Find(Bytes);
+  const std::string Md5 = Md5_Hex(Bytes);
+  if (Recorded_From_Pro_File(Rom, Bytes, Md5)) {
+    if (Rom.Verdict == Image::Recorded) {
+      Known.Property_Files.First_Writer(Base, Known.Last_Line + 1 + Place);
+    }
+    return;
+  }
+  const Stella_Record* Stella =
+      By.Lookup == nullptr ? nullptr : By.Lookup->Find_By_Md5(Md5);
   if (Stella != nullptr) {
     const Stella_Import Made = From_Stella_Record(*Stella, Rom.Name, Bytes);
     if (!Made.Why.empty()) {
@@ -223,7 +272,7 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
     }
     Text_Sink Sink{Rom.Text};
     Add_Record_Text(Made.Comment, Made.Record, Eol, Sink);
-    Rom.From_List = true;
+    Rom.From = Image::From_List;
   } else {
     Add_Record_From_Size(Rom.Name, Bytes, Eol, Rom.Text);
   }
@@ -321,7 +370,7 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   if (Stella_File[0] != '\0') {
     At.Set(Stella_File, "read", Stella_File);
     const List_Read Read = Read_List(Stella_File, Lookup);
-    if (Read == List_Read::Missing || Read == List_Read::Unreadable) {
+    if (Is_Unread(Read)) {
       return End_On_Unread_List(Stella_File, Read);
     }
     Clean = Read == List_Read::Clean;
@@ -366,9 +415,9 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   Report_Text Out(stdout);
   bool First = true;
   int Status = Known.Problems || !Clean ? 1 : 0;
-  size_t From_List = 0;
-  size_t From_Size = 0;
+  size_t Counts[3] = {};  // of the records from the images' sizes, the list, .pro files
   for (const Image& Rom : Images) {
+    std::fputs(Rom.Pro_Passed_Over.c_str(), stderr);
     if (Rom.Verdict == Image::Recorded) {
       if (First && !Known.Last_Line_Ended) {
         Out.Add(
@@ -376,7 +425,7 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
       }
       First = false;
       Out.Add(Rom.Text);
-      ++(Rom.From_List ? From_List : From_Size);
+      ++Counts[Rom.From];
     } else if (Rom.Verdict != Image::Reached) {
       std::fputs(Rom.Text.c_str(), stderr);
       Status = Rom.Verdict == Image::Unreadable ? 1 : Status;
@@ -397,10 +446,17 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
         stderr);
   }
   if (Stella_File[0] != '\0') {
-    std::fprintf(stderr, "romforge: %s found in %s, %s read from %s size\n",
-                 Count_Of(From_List, "image", "images").c_str(),
+    const size_t From_Size = Counts[Image::From_Size];
+    const size_t From_Pro = Counts[Image::From_Pro];
+    std::fprintf(stderr, "romforge: %s found in %s, %s read from %s size%s\n",
+                 Count_Of(Counts[Image::From_List], "image", "images").c_str(),
                  Shown_Text(Stella_File).c_str(), std::to_string(From_Size).c_str(),
-                 From_Size == 1 ? "its" : "their");
+                 From_Size == 1 ? "its" : "their",
+                 From_Pro == 0 ? ""
+                               : (", " + std::to_string(From_Pro) +
+                                  (From_Pro == 1 ? " from its .pro file"
+                                                 : " from their .pro files"))
+                                     .c_str());
   }
   Out.Write_Out();
   return Status;

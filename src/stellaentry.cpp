@@ -61,6 +61,31 @@ Stella_Entry Entry_Of(const Stella_Record& Record) {
   return Entry;
 }
 
+std::vector<std::pair<std::string_view, std::string_view>> Written_Pairs(
+    const Stella_Entry& Entry) {
+  std::vector<std::pair<std::string_view, std::string_view>> Pairs;
+  for (size_t Index = 0; Index < Entry_Key_Count; ++Index) {
+    if (Entry.Values[Index] != Entry_Keys[Index].Default) {
+      Pairs.emplace_back(Entry_Keys[Index].Key, Entry.Values[Index]);
+    }
+  }
+  for (const auto& [Key, Value] : Entry.Others) {
+    Pairs.emplace_back(Key, Value);
+  }
+  // A text's bytes compare as unsigned, as byte order wants; no key is there
+  // twice.
+  std::sort(Pairs.begin(), Pairs.end());
+  return Pairs;
+}
+
+Stella_Record Record_Of(const Stella_Entry& Entry) {
+  Stella_Record Record;
+  for (const auto& [Key, Value] : Written_Pairs(Entry)) {
+    Record.Set(Key, Value);
+  }
+  return Record;
+}
+
 bool Is_Entry_Of(const Stella_Entry& Entry, std::string_view Md5) {
   return Equal_Ignoring_Case(Entry.Value(Entry_Key::Cart_Md5), Md5);
 }
@@ -82,19 +107,8 @@ void Append_String(std::string& Text, std::string_view String) {
 }  // namespace
 
 std::string Entry_Text(const Stella_Entry& Entry) {
-  std::vector<std::pair<std::string_view, std::string_view>> Pairs;
-  for (size_t Index = 0; Index < Entry_Key_Count; ++Index) {
-    if (Entry.Values[Index] != Entry_Keys[Index].Default) {
-      Pairs.emplace_back(Entry_Keys[Index].Key, Entry.Values[Index]);
-    }
-  }
-  for (const auto& [Key, Value] : Entry.Others) {
-    Pairs.emplace_back(Key, Value);
-  }
-  // A text's bytes compare as unsigned, as byte order wants.
-  std::sort(Pairs.begin(), Pairs.end());
   std::string Text;
-  for (const auto& [Key, Value] : Pairs) {
+  for (const auto& [Key, Value] : Written_Pairs(Entry)) {
     Append_String(Text, Key);
     Text += ' ';
     Append_String(Text, Value);

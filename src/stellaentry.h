@@ -6,6 +6,7 @@
 #ifndef ROMFORGE_STELLAENTRY_H_
 #define ROMFORGE_STELLAENTRY_H_
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -114,12 +115,22 @@ struct Stella_Entry {
   // kept as it stands, its last value in place of any earlier one.
   void Set(std::string_view Key, std::string_view Value);
 
-  std::string Values[Entry_Key_Count];
+  std::array<std::string, Entry_Key_Count> Values;
   std::vector<std::pair<std::string, std::string>> Others;  // in the order given
 };
 
 // Stella's defaults with every key that Record gives over them.
 Stella_Entry Entry_Of(const Stella_Record& Record);
+
+// The keys of Entry that its per-ROM file gives, with their values, in the byte
+// order of the keys: each key whose value is not Stella's default, and every key
+// Stella does not know. The texts are Entry's.
+std::vector<std::pair<std::string_view, std::string_view>> Written_Pairs(
+    const Stella_Entry& Entry);
+
+// The record of Stella's list that gives every value of Entry that is not
+// Stella's default; its texts are Entry's.
+Stella_Record Record_Of(const Stella_Entry& Entry);
 
 // Whether Entry is the entry of the image whose MD5 is Md5, hex digits compared
 // in any case.

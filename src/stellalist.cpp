@@ -10,7 +10,16 @@
 #include "platform.h"
 #include "report.h"
 
-Opened_List::Opened_List(const char* Name) : File(std::fopen(Name, "rb")) {
+Opened_List::Opened_List(const char* Name) {
+  if (Is_Standard_Input(Name)) {
+    if (Standard_Input_Is_Terminal()) {
+      Failure = List_Read::Terminal;
+    } else {
+      File = stdin;
+    }
+    return;
+  }
+  File = std::fopen(Name, "rb");
   if (File == nullptr && errno == ENOMEM) {
     throw std::bad_alloc();  // not the list's fault
   }
@@ -21,6 +30,14 @@ Opened_List::Opened_List(const char* Name) : File(std::fopen(Name, "rb")) {
 }
 
 int End_On_Unread_List(const char* Name, List_Read Why) {
+  if (Why == List_Read::Terminal) {
+    std::fflush(stdout);
+    std::fputs(
+        "romforge: - is standard input, here a terminal: pipe the list in, as in "
+        "stella -listrominfo | romforge --import=-\n",
+        stderr);
+    return 1;
+  }
   return Why == List_Read::Missing ? End_On_Missing_Database(stderr, Name)
                                    : End_On_Read_Error(stderr, Name);
 }
@@ -77,6 +94,12 @@ unsigned long long Stella_Lookup::Keep(const Stella_Record& Record) {
   for (std::string_view Value : Record.Read) {
     Need += Value.size() + 10;
   }
+  if (Keeps_Others) {
+    Need += 10;
+    for (const auto& [Key, Value] : Record.Others) {
+      Need += Key.size() + Value.size() + 20;
+    }
+  }
   if (Kept.empty() || Kept.back().capacity() - Kept.back().size() < Need) {
     Kept.emplace_back().reserve(std::max(Need, Kept_Block));
   }
@@ -87,6 +110,15 @@ unsigned long long Stella_Lookup::Keep(const Stella_Record& Record) {
     Add_Length(Value.size(), Block);
     Block += Value;
   }
+  if (Keeps_Others) {
+    Add_Length(Record.Others.size(), Block);
+    for (const auto& [Key, Value] : Record.Others) {
+      for (std::string_view Text : {Key, Value}) {
+        Add_Length(Text.size(), Block);
+        Block += Text;
+      }
+    }
+  }
   return At;
 }
 
@@ -95,19 +127,30 @@ void Stella_Lookup::Unpack(const Place& Of) {
   Found.Line = Of.Line;
   const std::string_view Block = Kept[static_cast<size_t>(Of.Offset >> 32)];
   size_t At = static_cast<size_t>(Of.Offset & 0xFFFFFFFFu);
-  for (std::string_view& Value : Found.Read) {
+  auto Text_At = [&]() {
     const size_t Length = Length_At(Block, At);
-    Value = Block.substr(At, Length);
+    const std::string_view Text = Block.substr(At, Length);
     At += Length;
+    return Text;
+  };
+  for (std::string_view& Value : Found.Read) {
+    Value = Text_At();
+  }
+  for (size_t Others = Keeps_Others ? Length_At(Block, At) : 0; Others > 0; --Others) {
+    const std::string_view Key = Text_At();
+    Found.Set(Key, Text_At());
   }
 }
 
 const Stella_Record* Stella_Lookup::Find(std::string_view Image) {
-  if (Read_Again_Failed) {
+  return Find_By_Md5(Md5_Hex(Image));
+}
+
+const Stella_Record* Stella_Lookup::Find_By_Md5(std::string_view Md5) {
+  Place Wanted{};
+  if (Read_Again_Failed || !Md5_Bytes(Md5, Wanted.Md5)) {
     return nullptr;
   }
-  Place Wanted{};
-  Md5_Bytes(Md5_Hex(Image), Wanted.Md5);
   auto By_Md5 = [](const Place& Left, const Place& Right) {
     return std::memcmp(Left.Md5, Right.Md5, sizeof Left.Md5) < 0;
   };
@@ -148,7 +191,7 @@ Stella_Reader::Result Next_Unbroken(Stella_Reader& Reader, const char* Name,
   return Got;
 }
 
-List_Read Read_List(const char* File, Stella_Lookup& Lookup) {
+List_Read Read_List(const char* File, Stella_Lookup& Lookup, bool Every_Key) {
   Lookup.Name = File;
   const Opened_List& List_File = Lookup.List_File.emplace(File);
   if (List_File.File == nullptr) {
@@ -156,6 +199,7 @@ List_Read Read_List(const char* File, Stella_Lookup& Lookup) {
   }
   Stella_Reader& Reader = Lookup.Reader.emplace(List_File.File);
   Lookup.Keeps_Values = !Reader.Can_Read_Again();
+  Lookup.Keeps_Others = Every_Key;
   std::fflush(stdout);
   Report_Text Said(stderr);
   size_t Broken = 0;

@@ -14,16 +14,28 @@
 #include "stellafile.h"
 
 // How far a Stella list was read: whole, with problems or none, or not at all,
-// as it is missing or cannot be read.
-enum class List_Read { Clean, With_Problems, Missing, Unreadable };
+// as it is missing, cannot be read, or is standard input at a terminal, where
+// no list is piped in.
+enum class List_Read { Clean, With_Problems, Missing, Unreadable, Terminal };
 
-// The Stella properties file Name, open to be read, and closed as the run ends
-// or goes on past it. File is nullptr where it is missing or cannot be opened,
-// as Failure says.
+// Whether a list was not read at all, as Read says.
+inline bool Is_Unread(List_Read Read) {
+  return Read != List_Read::Clean && Read != List_Read::With_Problems;
+}
+
+// Whether a list named Name is standard input: "-".
+inline bool Is_Standard_Input(std::string_view Name) {
+  return Name == "-";
+}
+
+// The Stella list Name, or standard input for "-", open to be read, and closed
+// as the run ends or goes on past it (standard input is left open). File is
+// nullptr where it is missing or cannot be opened, or where standard input is a
+// terminal, as Failure says.
 struct Opened_List {
   explicit Opened_List(const char* Name);
   ~Opened_List() {
-    if (File != nullptr) {
+    if (File != nullptr && File != stdin) {
       std::fclose(File);
     }
   }
@@ -50,12 +62,14 @@ class Stella_Lookup {
   // where it cannot be read again (Failed). Where two records have one MD5,
   // the later, as a later record adds to the list. It lasts until the next.
   const Stella_Record* Find(std::string_view Image);
+  // The same for the image whose MD5 is Md5, 32 hex digits in either case.
+  const Stella_Record* Find_By_Md5(std::string_view Md5);
   // Whether a record found could not be read again, so that images may have
   // been given no record of the list though it has one.
   bool Failed() const { return Read_Again_Failed; }
 
  private:
-  friend List_Read Read_List(const char* File, Stella_Lookup& Lookup);
+  friend List_Read Read_List(const char* File, Stella_Lookup& Lookup, bool Every_Key);
 
   // A record that gives an MD5 of 32 hexadecimal digits, as an image's is.
   struct Place {
@@ -73,6 +87,7 @@ class Stella_Lookup {
   std::optional<Stella_Reader> Reader;
   std::vector<Place> Places;  // by their MD5, then in the list's order
   bool Keeps_Values = false;
+  bool Keeps_Others = false;  // the values of every other key too
   // The values romforge reads of each record, each after its length, in
   // blocks that never move: a new one is taken where the last has no room for
   // a record, so that a list of any length is never copied as it grows.
@@ -90,7 +105,9 @@ Stella_Reader::Result Next_Unbroken(Stella_Reader& Reader, const char* Name,
                                     size_t& Broken);
 
 // Reads the list File through, its records to be found by their MD5; its
-// problems are told on standard error.
-List_Read Read_List(const char* File, Stella_Lookup& Lookup);
+// problems are told on standard error. A record found gives every key of the
+// list where Every_Key, as Stella's entry for an image is made of them all;
+// else, from a list that cannot be read again, the keys romforge reads.
+List_Read Read_List(const char* File, Stella_Lookup& Lookup, bool Every_Key = false);
 
 #endif  // ROMFORGE_STELLALIST_H_

@@ -175,7 +175,8 @@ bool Put_Port(Import_Maker& Maker, const Port& Port, std::string_view Controller
 }  // namespace
 
 void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name,
-                        Stella_Import& Import, std::optional<std::string_view> Image) {
+                        Stella_Import& Import, std::optional<std::string_view> Image,
+                        std::string_view From) {
   // The defaults, made once: the image and the cartridge's name are Image_Name's.
   static const ConfigDataStruct Defaults = [] {
     ConfigDataStruct Made;
@@ -206,7 +207,7 @@ void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name
   Put_Field(Import.Record, Cartridge_Name, Base_Name(Image_Name));
   // Room for the notes of most records, so that the comment is made once.
   Import.Comment.reserve(160);
-  Import.Comment.append("# From Stella's list, MD5 ").append(Md5);
+  Import.Comment.append("# From ").append(From).append(", MD5 ").append(Md5);
 
   // The values the property file takes as they are, in its spelling.
   constexpr std::pair<Stella_Key, Field_Index> As_They_Are[] = {

@@ -36,10 +36,12 @@ struct Stella_Import {
 // Stella detects the type, it is read from Image, the image's bytes, when they
 // are given, and else is the default.
 // Import is made anew, its texts keeping their room: a run over a whole list
-// makes each record in the same one.
+// makes each record in the same one. The comment names where Stella's record
+// is from: From.
 void From_Stella_Record(const Stella_Record& Stella, std::string_view Image_Name,
                         Stella_Import& Import,
-                        std::optional<std::string_view> Image = std::nullopt);
+                        std::optional<std::string_view> Image = std::nullopt,
+                        std::string_view From = "Stella's list");
 inline Stella_Import From_Stella_Record(
     const Stella_Record& Stella, std::string_view Image_Name,
     std::optional<std::string_view> Image = std::nullopt) {

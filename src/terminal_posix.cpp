@@ -314,6 +314,10 @@ void Platform_Init() {
   Set_Handler(SIGCONT, On_Continue);
 }
 
+bool Standard_Input_Is_Terminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
 int Read_Key() {
   // The terminal is switched before the prompt shows, so that a key pressed as
   // soon as it appears is never lost; no pending input is thrown away either.

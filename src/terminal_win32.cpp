@@ -51,6 +51,10 @@ void Platform_Init() {
   SetConsoleCtrlHandler(End_Run, TRUE);
 }
 
+bool Standard_Input_Is_Terminal() {
+  return Input_Is_Console;
+}
+
 bool Standard_Output_Is_Standard_Error() {
   HANDLE Output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE Error = GetStdHandle(STD_ERROR_HANDLE);

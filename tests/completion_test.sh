@@ -34,17 +34,21 @@ check "a prefix" "$(offers 'ga')" "game2"
 check "case kept" "$(offers 'G')" "GAME"
 check "a .a26 image with its extension" "$(offers 'o')" "other.a26"
 check "the switches" "$(offers '-')" \
-  "--check|--check=|--dry-run|--help|--import=|--new|--scan|--scan=|--update|--version|-a|-h"
+  "--check|--check=|--dry-run|--help|--import=|--new|--pro|--pro=|--scan|--scan=|--update|--version|-a|-h"
 check "a dotted name keeps its extension" "$(offers 'Mr')" "Mr. Do! (1983).bin"
 check "a long switch" "$(offers '--u')" "--update"
 check "the scan" "$(offers '--s')" "--scan|--scan="
 check "a mode that takes a file" "$(offers '--i')" "--import="
 check "one argument only" "$(offers GAME '')" ""
+check "a rerun takes --pro" "$(offers --update '')" "--pro|--pro="
+check "--pro takes a rerun" "$(offers --pro=stella.txt '--')" "--dry-run|--new|--update"
+check "no --pro after another mode" "$(offers --check '')" ""
+check "nothing after a rerun and --pro" "$(offers --new --pro '')" ""
 
 # Every switch of --help's listing that begins with a dash, each spelling of it
 # ("-a, /a"), and one given with a file as bash offers it, up to its "=".
 listed=$("$romforge" --help | sed -n 's/^  \(-[^ ,]*\(, [^ ,]*\)*\) .*/\1/p' |
-  sed 's/, /\n/g; s/=FILE$/=/' | grep '^-' | sort | paste -sd '|' -)
+  sed 's/, /\n/g; s/=[A-Z]*$/=/' | grep '^-' | sort | paste -sd '|' -)
 [ -n "$listed" ] || fail "no switch read from --help"
 check "the switches of --help" "$(offers '-')" "$listed"
 echo "completion: ok"

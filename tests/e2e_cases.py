@@ -110,6 +110,10 @@ MODERN_HELP = (
     b"  --new          write the property files that are missing, keep the others\n"
     b"  --update       write the missing files, replace those whose text would change\n"
     b"  --dry-run      tell what --update would do, write nothing\n"
+    b"  --pro          with --new, --update or --dry-run: Stella's per-ROM files\n"
+    b"                 (NAME.pro) in place of the .VCS files\n"
+    b"  --pro=LIST     the same, each begun from LIST's entry for its image: a Stella\n"
+    b"                 properties file or the table of stella -listrominfo\n"
     b"  --scan         print a record for each ROM image here that has none\n"
     b"  --scan=FILE    the same, each image first looked up by its MD5 in FILE, a\n"
     b"                 Stella properties file\n"
@@ -1308,6 +1312,26 @@ def option_cases():
              stderr=b"romforge: --check takes no argument\n" + try_help),
         Case("an unknown option before another word", ["--chek", "x"], b"", 1,
              stderr=unknown("--chek") + mean("--check") + try_help),
+        # --pro goes with a rerun, before or after it, and with nothing else.
+        *[Case(f"--pro refused in {' '.join(args)}", args, b"", 1,
+               files={"ROMFORGE.CFG": GAME_DB, "GAME.BIN": b""},
+               stderr=b"romforge: --pro goes with --new, --update or --dry-run\n" + try_help)
+          for args in (["--pro"], ["--pro=stella.txt"], ["--pro", "GAME"], ["GAME", "--pro"],
+                       ["-a", "--pro"], ["--pro", "/a"], ["--check", "--pro"],
+                       ["--pro=s.txt", "--check=draft.cfg"], ["--scan", "--pro"],
+                       ["--scan=s.txt", "--pro"], ["--pro", "--import=s.txt"],
+                       ["--pro", "--pro"], ["--pro", "-h"], ["--help", "--pro"])],
+        Case("a rerun with --pro takes no other word", ["--update", "--pro", "GAME"], b"", 1,
+             files={"ROMFORGE.CFG": GAME_DB},
+             stderr=b"romforge: --update --pro takes no argument\n" + try_help),
+        Case("--pro with a misspelt rerun", ["--pro", "--updte"], b"", 1,
+             stderr=unknown("--updte") + mean("--update") + try_help),
+        Case("a rerun with a misspelt --pro", ["--new", "--por"], b"", 1,
+             stderr=unknown("--por") + mean("--pro") + try_help),
+        Case("--pro= names no list", ["--dry-run", "--pro="], b"", 1,
+             stderr=unknown("--pro=") + mean("--pro") + try_help),
+        Case("--pro misspelt alone", ["-pro"], b"", 1,
+             stderr=unknown("-pro") + mean("--pro") + try_help),
         # A long option's name after one dash, or one slip from it (a letter put
         # in, left out, changed, or two swapped), was meant as the option.
         *[Case(f"{args[0]} is refused as {meant} misspelt", args, b"", 1,
@@ -1947,6 +1971,11 @@ def stella_cases():
                            "it from, 2K stands", "One.bin", "One", SECOND),
              files={"stella.pro": listed, "ROMFORGE.CFG": b"\0", "One.bin": rom(4096)},
              stderr=imported(f"1 record printed; 1 {TYPED_2K}"), native_eol=True),
+        Case("--import=- reads the list from standard input", ["--import=-"],
+             stella_record(FROM_LIST + "a1; Stella detects the type; with no image to read "
+                           "it from, 2K stands", "One.bin", "One", SECOND),
+             stdin=listed, stderr=imported(f"1 record printed; 1 {TYPED_2K}"),
+             native_eol=True),
         Case("--import=FILE of a list of CR line ends: a comment ends at a CR",
              ["--import=stella.pro"],
              stella_record(FROM_LIST + "c1; Stella detects the type; with no image to read "
@@ -2053,7 +2082,289 @@ def stella_cases():
                "Alpha.bin": alpha, "Echo.bin": echo},
         stderr=b"s.pro:4: error: " + CUT_OFF.encode() + b"\n"
         b"romforge: 1 image found in s.pro, 1 read from its size\n", native_eol=True))
+    cases.append(Case(
+        "--scan=- reads the list from standard input", ["--scan=-"],
+        stella_record(FROM_LIST + md5(alpha) + "; Stella detects the type: 4096 bytes: "
+                      "type 4K", "Alpha.bin", "Alpha", SECOND.replace("2K", "4K")),
+        files={"Alpha.bin": alpha},
+        stdin=stella_text(['"Cart.MD5" "%s"' % md5(alpha), '"Cart.Name" "Alpha"'])[0],
+        stderr=b"romforge: 1 image found in -, 0 read from their size\n", native_eol=True))
     return cases
+
+
+def pro_text(*pairs):
+    """A per-ROM file as Stella's Export writes one: a line for each key and
+    value, then the empty key and an empty line."""
+    return "".join('"%s" "%s"\n' % pair for pair in pairs).encode("latin-1") + b'""\n\n'
+
+
+def scan_pro_cases():
+    """--scan and --scan=FILE read the .pro file beside an image that no record
+    reaches: Stella's exported entry of the image gives its record, before the
+    list; one of another image, or no record at all, is told and passed over."""
+    tuned, listed, other, plain, reached, bad = (with_code(4096, 10, b"tuned"),
+                                                  with_code(8192, 20, b"listed"),
+                                                  rom(8192), rom(2048),
+                                                  with_code(4096, 30, b"reached"),
+                                                  with_code(4096, 40, b"bad"))
+    files = {
+        "Tuned.bin": tuned,
+        "Tuned.pro": pro_text(("Cart.MD5", md5(tuned).upper()),
+                              ("Cart.Name", "Tom & Jerry (1982) (Mattel)"),
+                              ("Console.LeftDiff", "a"), ("Controller.Left", "PADDLES"),
+                              ("Controller.SwapPaddles", "YES"), ("Display.Format", "PAL"),
+                              ("Mine", "kept")),
+        "Listed.a26": listed,
+        "Listed.pro": pro_text(("Cartridge.MD5", md5(listed)), ("Cartridge.Name", "Own"),
+                               ("Cartridge.Type", "E0")),
+        "Other.bin": other, "Other.pro": pro_text(("Cart.MD5", md5(plain)), ("Cart.Name", "P")),
+        "Plain.bin": plain, "Plain.pro": b"Cart.Name = Plain\n",
+        "Reached.bin": reached, "Reached.pro": b"\0",
+        "Bad.bin": bad, "Bad.pro": pro_text(("Cart.MD5", md5(bad)), ("Cart.Name", "Be\x07ll"),
+                                            ("Controller.Right", "PADDLES")),
+        "ROMFORGE.CFG": db("REACHED.BIN;Reached;", SECOND),
+    }
+    list_text, _ = stella_text(['"Cart.MD5" "%s"' % md5(listed), '"Cart.Name" "From List"'],
+                               ['"Cart.MD5" "%s"' % md5(other), '"Cart.Name" "Other Listed"'])
+    own = stella_record(f"# From Listed.pro, MD5 {md5(listed)}", "Listed.a26", "Own",
+                        SECOND.replace("2K", "E0"))
+    tom = stella_record(f"# From Tuned.pro, MD5 {md5(tuned).upper()}; Stella detects the type: "
+                        '4096 bytes: type 4K; display format "PAL", which the property file '
+                        "cannot hold", "Tuned.bin", "Tom & Jerry (1982) (Mattel)",
+                        "4K;60;38;200;0;160;A;B;Color;1;0;None;None;None;1;0;")
+    told = (left_out("Bad.bin", 'has the per-ROM file "Bad.pro", whose Cart.Name "Be\\x07ll" '
+                     "holds the control byte 0x07, which has no place in a line of the "
+                     "database") +
+            b'romforge: "Other.pro" is the per-ROM file of another image, MD5 "%s", not of '
+            b'"Other.bin": passed over\n' % md5(plain).encode() +
+            b'romforge: "Plain.pro" holds no quoted pair of a key and its value: passed over\n')
+    return [
+        Case("--scan: a .pro file of the image gives its record", ["--scan"],
+             own + scan_record("Other.bin", 8192, ", holding none of the bytes of E0 or FE "
+                               "code: type F8", "F8") +
+             scan_record("Plain.bin", 2048, ": type 2K", "2K") + tom,
+             files=files, stderr=told, native_eol=True),
+        Case("--scan=FILE: a .pro file of the image comes before the list",
+             ["--scan=stella.txt"],
+             own + stella_record(FROM_LIST + md5(other) + "; Stella detects the type: 8192 "
+                                 "bytes, holding none of the bytes of E0 or FE code: type F8",
+                                 "Other.bin", "Other Listed", SECOND.replace("2K", "F8")) +
+             scan_record("Plain.bin", 2048, ": type 2K", "2K") + tom,
+             files=dict(files, **{"stella.txt": list_text}), native_eol=True,
+             stderr=told + b"romforge: 1 image found in stella.txt, 1 read from its size, "
+             b"2 from their .pro files\n"),
+    ]
+
+
+def pro_line(name, done):
+    return b"\n.pro file '%s' %s.\n" % (name.encode("latin-1"), done.encode("latin-1"))
+
+
+def note(line, name, words):
+    """A warning of the reruns with --pro: what a record says that Stella's
+    per-ROM file cannot hold."""
+    return b'ROMFORGE.CFG:%d: warning: "%s": %s\n' % (line, name.encode("latin-1"),
+                                                     words.encode("latin-1"))
+
+
+NO_DISPLAY = (b"romforge: today's Stella has no keys for a record's display window, frame "
+              b"rate and timer adjustment, so the .pro files leave them out\n")
+NEVER = ": not a Stella properties record, which romforge never replaces"
+
+
+def pro_cases():
+    """--new, --update and --dry-run with --pro: Stella's per-ROM file beside
+    each image, its text from the record over the file there, Stella's list or
+    Stella's defaults; every controller and type rule, escapes in a name, the
+    notes of what a .pro cannot hold, and the files that are never replaced."""
+    images = {"Paddles.bin": with_code(4096, 10, b"paddles"),
+              "Warlords.a26": with_code(8192, 10, b"warlords"),
+              "Swapped.BIN": with_code(12288, 10, b"swapped"),
+              "Unfit.bin": with_code(4096, 10, b"unfit"),
+              "Window.bin": with_code(2048, 10, b"window"),
+              "Tiger.bin": with_code(8192, 10, b"tiger"),
+              "None.bin": with_code(4096, 10, b"none"),
+              "paddles.a26": rom(4096)}
+    sum_of = {name: md5(data) for name, data in images.items()}
+    database = db("Paddles.bin;Tom \"&\" Jerry \\ (1982);",                         # 1
+                  "4K;60;38;200;0;160;B;B;Color;0;1;None;None;None;1;0;",
+                  "Warlords.a26;Warlords;",                                           # 3
+                  "F8;60;38;200;0;160;A;A;Mono;1;0;3;2;None;None;0;",
+                  "Swapped.BIN;Swapped;",                                             # 5
+                  "FASC;60;38;200;0;160;B;B;Color;None;None;None;None;1;0;0;",
+                  "Unfit.bin;Unfit;",                                                 # 7
+                  "F8;60;38;200;0;160;C;B;color;None;None;2;None;0;1;0;",
+                  "Window.bin;Window;",                                               # 9
+                  "2K;50;38;190;0;160;B;B;Color;None;None;None;None;0;1;3;",
+                  "Tiger.bin;Tiger;",                                                 # 11
+                  "3f;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;",
+                  "None.bin;Nothing Left;",                                           # 13
+                  "2K;60;38;200;0;160;B;B;Color;None;None;None;None;None;1;0;",
+                  "Missing.bin;Missing;", SECOND,                                     # 15
+                  "paddles.a26;Again;", SECOND)                                       # 17
+    texts = {
+        "Paddles.pro": pro_text(("Cart.MD5", sum_of["Paddles.bin"]),
+                                ("Cart.Name", 'Tom \\"&\\" Jerry \\\\ (1982)'),
+                                ("Cart.Type", "4K"), ("Controller.Left", "PADDLES")),
+        "Warlords.pro": pro_text(("Cart.MD5", sum_of["Warlords.a26"]),
+                                 ("Cart.Name", "Warlords"), ("Cart.Type", "F8"),
+                                 ("Console.LeftDiff", "A"), ("Console.RightDiff", "A"),
+                                 ("Console.TVType", "BW"), ("Controller.Left", "PADDLES"),
+                                 ("Controller.Right", "PADDLES"),
+                                 ("Controller.SwapPaddles", "YES")),
+        "Swapped.pro": pro_text(("Cart.MD5", sum_of["Swapped.BIN"]), ("Cart.Name", "Swapped"),
+                                ("Cart.Type", "FA"), ("Console.SwapPorts", "YES")),
+        "Unfit.pro": pro_text(("Cart.MD5", sum_of["Unfit.bin"]), ("Cart.Name", "Unfit"),
+                              ("Controller.Right", "PADDLES")),
+        "Window.pro": pro_text(("Cart.MD5", sum_of["Window.bin"]), ("Cart.Name", "Window"),
+                               ("Cart.Type", "2K")),
+        "Tiger.pro": pro_text(("Cart.MD5", sum_of["Tiger.bin"]), ("Cart.Name", "Tiger"),
+                              ("Cart.Type", "3F")),
+        "None.pro": pro_text(("Cart.MD5", sum_of["None.bin"]), ("Cart.Name", "Nothing Left")),
+    }
+    order = ["Paddles.pro", "Warlords.pro", "Swapped.pro", "Unfit.pro", "Window.pro",
+             "Tiger.pro", "None.pro"]
+    notes = (note(7, "Unfit.pro", 'Cartridge.Type "F8" is for 8 KiB images and the image '
+                  'is 4 KiB, so Cart.Type stays "AUTO"') +
+             note(7, "Unfit.pro", 'Console.LeftDifficulty "C" is none of A, B, so '
+                  'Console.LeftDiff stays "B"') +
+             NO_DISPLAY +
+             note(13, "None.pro", "the left port has neither a paddle nor a joystick, which "
+                  'today\'s Stella cannot say, so Controller.Left stays "AUTO"') +
+             b'ROMFORGE.CFG:17: error: the record at line 1 writes the same property file '
+             b'"paddles.pro": it is not written over\n')
+    folder = {"ROMFORGE.CFG": database, **images}
+    tail = b", 1 left out as an earlier record writes the same file, 1 record has no image in this folder"
+
+    # A folder whose .pro files are there: one of the image with keys romforge
+    # does not write, one of another image, one the same, and three that are no
+    # Stella properties record.
+    mine = pro_text(("Cart.MD5", sum_of["Paddles.bin"].upper()), ("Cart.Name", "Old Name"),
+                    ("Cart.Note", "Mine"), ("Controller.Left", "paddles"),
+                    ("Display.Format", "PAL"), ("Mine.Own", "kept"))
+    there = {"Paddles.pro": mine,
+             "Warlords.pro": pro_text(("Cart.MD5", sum_of["Tiger.bin"]), ("Cart.Name", "W"),
+                                      ("Display.Phosphor", "YES")),
+             "Swapped.pro": texts["Swapped.pro"],
+             "Unfit.pro": b"Cart.Name = Unfit\r\n",
+             "Window.pro": b'"Cart.MD5" "x"\n"Cart.Name" "Win\0dow"\n""\n',
+             "Tiger.pro": b'"Cart.MD5" "%s"\n"Cart.Name" "Tiger\n""\n' % sum_of["Tiger.bin"].encode()}
+    kept_paddles = pro_text(("Cart.MD5", sum_of["Paddles.bin"]),
+                            ("Cart.Name", 'Tom \\"&\\" Jerry \\\\ (1982)'),
+                            ("Cart.Note", "Mine"), ("Cart.Type", "4K"),
+                            ("Controller.Left", "PADDLES"), ("Display.Format", "PAL"),
+                            ("Mine.Own", "kept"))
+    never = lambda name, line, why: (
+        b'ROMFORGE.CFG:%d: error: the property file "%s" could not be written: it %s%s\n'
+        % (line, name.encode(), why.encode(), NEVER.encode()))
+    update_out = lambda done: (
+        pro_line("Paddles.pro", done) +
+        b"  Cart.MD5: %s -> %s\n" % (sum_of["Paddles.bin"].upper().encode(),
+                                    sum_of["Paddles.bin"].encode()) +
+        b'  Cart.Name: Old Name -> Tom "&" Jerry \\ (1982)\n'
+        b"  Cart.Type: (none) -> 4K\n" +
+        pro_line("Warlords.pro", done + ': its Cart.MD5 "%s" is another image\'s'
+                 % sum_of["Tiger.bin"]) +
+        b"  Cart.MD5: %s -> %s\n" % (sum_of["Tiger.bin"].encode(),
+                                    sum_of["Warlords.a26"].encode()) +
+        b"  Cart.Name: W -> Warlords\n  Cart.Type: (none) -> F8\n"
+        b"  Console.LeftDiff: (none) -> A\n  Console.RightDiff: (none) -> A\n"
+        b"  Console.TVType: (none) -> BW\n  Controller.Left: (none) -> PADDLES\n"
+        b"  Controller.Right: (none) -> PADDLES\n  Controller.SwapPaddles: (none) -> YES\n"
+        b"  Display.Phosphor: YES -> (none)\n" +
+        pro_line("Unfit.pro", "could not be written: it holds no quoted pair of a key and its "
+                 "value" + NEVER) +
+        pro_line("Window.pro", "could not be written: it holds a NUL byte on line 2" + NEVER) +
+        pro_line("Tiger.pro", "could not be written: it has a string on line 2 whose line "
+                 "ends before its closing quote" + NEVER) +
+        pro_line("None.pro", "was created" if done == "was replaced" else "would be created"))
+    update_err = (never("Unfit.pro", 7, "holds no quoted pair of a key and its value") +
+                  never("Window.pro", 9, "holds a NUL byte on line 2") +
+                  never("Tiger.pro", 11, "has a string on line 2 whose line ends before its "
+                        "closing quote") +
+                  note(13, "None.pro", "the left port has neither a paddle nor a joystick, "
+                       'which today\'s Stella cannot say, so Controller.Left stays "AUTO"') +
+                  b'ROMFORGE.CFG:17: error: the record at line 1 writes the same property '
+                  b'file "paddles.pro": it is not written over\n')
+
+    # Stella's list, of the properties form: the entries of two images, one
+    # with a PAL format and keypads that the record does not say, kept.
+    listed, _ = stella_text(['"Cart.MD5" "%s"' % sum_of["Tiger.bin"].upper(),
+                             '"Cart.Name" "Codebreaker"', '"Cart.Note" "Uses Keypad"',
+                             '"Controller.Left" "KEYBOARD"', '"Controller.Right" "Keyboard"',
+                             '"Display.Format" "PAL"'],
+                            ['"Cart.MD5" "%s"' % sum_of["Window.bin"],
+                             '"Cart.Name" "Listed Window"', '"Cart.Type" "4K"'])
+    from_list = {
+        "Tiger.pro": pro_text(("Cart.MD5", sum_of["Tiger.bin"]), ("Cart.Name", "Tiger"),
+                              ("Cart.Note", "Uses Keypad"), ("Cart.Type", "3F"),
+                              ("Controller.Left", "KEYBOARD"), ("Controller.Right", "KEYBOARD"),
+                              ("Display.Format", "PAL")),
+        "Window.pro": pro_text(("Cart.MD5", sum_of["Window.bin"]), ("Cart.Name", "Window"),
+                               ("Cart.Type", "2K"))}
+    # The same entries in the table stella -listrominfo prints, values in any
+    # case, CR LF lines, and a line of another count of values.
+    table = ("Cart_MD5|Cart_Name|Cart_Note|Cart_Type|Controller_Left|Controller_Right|"
+             "Display_Format\r\n"
+             f"{sum_of['Tiger.bin']}|Codebreaker|Uses Keypad|AUTO|keyboard|KEYBOARD|pal\r\n"
+             f"{sum_of['Window.bin'].upper()}|Listed Window|||||\r\n").encode()
+    small = db("Tiger.bin;Tiger;", "3f;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;",
+               "Window.bin;Window;", "2K;60;38;200;0;160;B;B;Color;None;None;None;None;0;1;0;")
+    small_folder = {"ROMFORGE.CFG": small, "Tiger.bin": images["Tiger.bin"],
+                    "Window.bin": images["Window.bin"]}
+    listed_out = (pro_line("Tiger.pro", "was created") + pro_line("Window.pro", "was created") +
+                  b"\n.pro files: 2 created, 0 replaced, 0 unchanged.\n")
+    return [
+        Case("--new --pro writes Stella's per-ROM file beside each image", ["--new", "--pro"],
+             b"".join(pro_line(name, "was created") for name in order) +
+             b"\n.pro files: 7 created, 0 kept" + tail + b".\n", 1, files=folder,
+             writes=texts, stderr=notes),
+        Case("--pro --dry-run tells what --update --pro would do", ["--pro", "--dry-run"],
+             b"".join(pro_line(name, "would be created") for name in order) +
+             b"\n.pro files: 7 to create, 0 to replace, 0 unchanged" + tail +
+             b"; nothing was written.\n", 1, files=folder, stderr=notes),
+        Case("--new --pro keeps every .pro there, whatever it holds", ["--new", "--pro"],
+             pro_line("None.pro", "was created") + b"\n.pro files: 1 created, 6 kept" + tail +
+             b".\n", 1, files=dict(folder, **there), writes={"None.pro": texts["None.pro"]},
+             stderr=update_err[update_err.index(b"ROMFORGE.CFG:13"):]),
+        Case("--update --pro over the .pro files there", ["--update", "--pro"],
+             update_out("was replaced") +
+             b"\n.pro files: 1 created, 2 replaced, 1 unchanged, 3 could not be written" +
+             tail + b".\n", 1, files=dict(folder, **there),
+             writes={"Paddles.pro": kept_paddles, "Warlords.pro": texts["Warlords.pro"],
+                     "None.pro": texts["None.pro"]}, stderr=update_err),
+        Case("--dry-run --pro over the .pro files there", ["--dry-run", "--pro"],
+             update_out("would be replaced") +
+             b"\n.pro files: 1 to create, 2 to replace, 1 unchanged, 3 could not be written" +
+             tail + b"; nothing was written.\n", 1, files=dict(folder, **there),
+             stderr=update_err),
+        Case("--update --pro=LIST: the list's entries, their PAL format and keypads kept",
+             ["--update", "--pro=stella.txt"], listed_out,
+             files=dict(small_folder, **{"stella.txt": listed}), writes=from_list),
+        Case("--pro=- reads the list from standard input", ["--pro=-", "--update"], listed_out,
+             files=small_folder, stdin=listed, writes=from_list),
+        Case("--update --pro=LIST of stella -listrominfo's table", ["--update",
+                                                                   "--pro=table.txt"],
+             listed_out, files=dict(small_folder, **{"table.txt": table}), writes=from_list),
+        Case("--pro=- reads the table from standard input, a line of another count told",
+             ["--new", "--pro=-"], listed_out.replace(b"0 replaced, 0 unchanged", b"0 kept"), 1,
+             files=small_folder, stdin=table + b"0123|Short\r\n", writes=from_list,
+             stderr=b"-:4: error: the line has 2 values where the first line names 7, and is "
+             b"passed over\n"),
+        Case("--pro=LIST: a list cut off is told, and the files written from the rest",
+             ["--new", "--pro=s.txt"],
+             listed_out.replace(b"0 replaced, 0 unchanged", b"0 kept"), 1,
+             files=dict(small_folder, **{"s.txt": listed + b'"Cart.MD5" "cut"\n'}),
+             writes=from_list, stderr=b"s.txt:12: error: " + CUT_OFF.encode() + b"\n"),
+        Case("--pro=LIST of a missing list", ["--new", "--pro=stella.txt"], b"", 1,
+             files=small_folder,
+             stderr=b"File stella.txt was not found in current directory.\n"),
+        Case("--pro: the .pro of an image named with an escape", ["--dry-run", "--pro"],
+             pro_line('"\\x1B[2J.pro"', "would be created") +
+             b"\n.pro files: 1 to create, 0 to replace, 0 unchanged; nothing was written.\n",
+             files={"ROMFORGE.CFG": db("\x1b[2J.bin;Clear;", SECOND), "\x1b[2J.bin": rom(2048)},
+             system="posix"),
+    ]
 
 
 CASES = [
@@ -2241,6 +2552,8 @@ CASES = [
     *option_cases(),
     *scan_cases(),
     *stella_cases(),
+    *scan_pro_cases(),
+    *pro_cases(),
     *image_type_cases(),
     *images_here_cases(),
 

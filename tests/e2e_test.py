@@ -203,6 +203,25 @@ def test_terminal_that_is_not_the_controlling_one_takes_one_key():
         remove(scratch)
 
 
+def test_a_list_on_standard_input_that_is_a_terminal_is_refused():
+    """- names standard input; one that is a terminal pipes no list in, and the
+    run says so rather than wait for one to be typed."""
+    for args in (["--import=-"], ["--scan=-"], ["--update", "--pro=-"]):
+        scratch = lay({"GAME.BIN": b"\0" * 4096})
+        try:
+            process, master, slave, _ = start_on_terminal(scratch, args)
+            seen = read_until(master, b"--import=-\r\n")
+            check(f"{args}: exit status", process.wait(timeout=10), 1)
+            check(f"{args}: message", seen,
+                  b"romforge: - is standard input, here a terminal: pipe the list in, as "
+                  b"in stella -listrominfo | romforge --import=-\r\n")
+            check(f"{args}: files", listing(scratch), {"GAME.BIN": b"\0" * 4096})
+            os.close(master)
+            os.close(slave)
+        finally:
+            remove(scratch)
+
+
 def interrupted_at_question(send):
     scratch = lay({"ROMFORGE.CFG": GAME_DB, "GAME.VCS": OLD})
     try:
@@ -938,7 +957,8 @@ def test_scan_and_import_out_of_memory_end_with_the_read_error():
     scratch = lay({"ROMFORGE.CFG": database, "big.pro": listed, "GAME.bin": rom(4096)})
     try:
         for args, said in (
-                (["--scan"], rb"romforge: not enough memory to scan line \d+ of ROMFORGE.CFG\n"
+                # Under the least limit the scan may not reach a first line.
+                (["--scan"], rb"romforge: not enough memory to scan (line \d+ of )?ROMFORGE.CFG\n"
                  rb"Error: Could not read ROMFORGE.CFG!\n"),
                 (["--scan=big.pro"], rb"romforge: not enough memory to read big.pro\n"
                  rb"Error: Could not read big.pro!\n"),
@@ -994,6 +1014,8 @@ def test_every_mode_under_every_memory_limit_ends_whole_or_says_so():
              (["-a"], database, False), (["--check"], database, False),
              (["--check=big.cfg"], ("big.cfg",), False), (["--new"], database, False),
              (["--update"], database, False), (["--dry-run"], database, False),
+             (["--update", "--pro"], database, False),
+             (["--pro=list.pro", "--new"], database + ("list.pro",), False),
              (["--scan"], database, True), (["--scan=list.pro"], database + ("list.pro",), True),
              (["--import=list.pro"], ("list.pro",), True), (["--help"], (), False),
              (["--version"], (), False), (["-h"], (), False), ([], (), False),

@@ -197,6 +197,8 @@ def command_lines(page):
     return commands
 
 
+# The modes that take --pro as a second word.
+RERUNS = ("--new", "--update", "--dry-run")
 # What ends a command, and what takes the next word for a file.
 CONTROL = ("|", "||", "&", "&&", ";")
 REDIRECTION = ("<", ">", ">>", "<<", "<&", ">&", "<>", ">|")
@@ -204,9 +206,9 @@ REDIRECTION = ("<", ">", ">>", "<<", "<&", ">&", "<>", ">|")
 
 def unquoted(command):
     """Why the shell does not run a command line as the manual means it, or None.
-    romforge takes one argument, so two or more words after it are a name with
-    spaces that lost its quotes; a quoted name holds no line break nor a run of
-    spaces, which the page made and the name lacks."""
+    romforge takes one argument, or a rerun and --pro, so other words after it
+    are a name with spaces that lost its quotes; a quoted name holds no line
+    break nor a run of spaces, which the page made and the name lacks."""
     lexer = shlex.shlex(command, posix=True, punctuation_chars=True)
     lexer.whitespace_split = True
     try:
@@ -225,6 +227,10 @@ def unquoted(command):
                 next(rest, None)
             else:
                 words.append(word)
+        pro = [word for word in words if word == "--pro" or word.startswith("--pro=")]
+        if (len(words) == 2 and len(pro) == 1 and
+                next(word for word in words if word not in pro) in RERUNS):
+            continue
         if len(words) > 1:
             return f"the shell gives romforge {len(words)} arguments, {words}, where it takes one"
         if any("\n" in word or "  " in word for word in words):

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "onerom.h"
@@ -243,6 +245,21 @@ TEST(BaseName, CutsAtTheLastDotOfANameWithoutAPath) {
     std::string Name = Case.Name;
     EXPECT_EQ(Format_Filename(Name), !Holds);
     EXPECT_EQ(Name, Holds ? Case.Name : Case.Base);
+  }
+}
+
+TEST(NameRules, ProFileNameReplacesFromTheLastDot) {
+  const std::pair<std::string_view, std::string_view> Cases[] = {
+      {"Pitfall! (1982) (Activision).a26", "Pitfall! (1982) (Activision).pro"},
+      {"GAME.BIN", "GAME.pro"},
+      {"Mr. Do!.bin", "Mr. Do!.pro"},
+      {"a.b.c", "a.b.pro"},
+      {"Space .bin", "Space .pro"},
+      {"GAME", "GAME.pro"},
+      {".bin", ".pro"},
+  };
+  for (auto [Image, Pro] : Cases) {
+    EXPECT_EQ(Pro_File_Name(Image), Pro) << Image;
   }
 }
 

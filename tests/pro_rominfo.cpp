@@ -22,6 +22,7 @@
 #include "fields.h"
 #include "proentry.h"
 #include "stellaentry.h"
+#include "test_records.h"
 
 namespace {
 
@@ -136,16 +137,6 @@ const Case Cases[] = {
      "Joystick",
      "Joystick"},
 };
-
-// An image of Size bytes of its own, told apart from others by Seed.
-std::string Image_Of(size_t Size, unsigned Seed) {
-  std::string Image(Size, '\0');
-  for (char& Byte : Image) {
-    Seed = Seed * 1103515245 + 12345;
-    Byte = static_cast<char>(Seed >> 16);
-  }
-  return Image;
-}
 
 bool Write(const fs::path& Path, std::string_view Bytes) {
   std::ofstream File(Path, std::ios::binary);

@@ -12,29 +12,9 @@
 #include "cartdb.h"
 #include "md5.h"
 #include "stellaentry.h"
+#include "test_records.h"
 
 namespace {
-
-// An image of Size bytes of its own, told apart from others by Seed.
-std::string Image_Of(size_t Size, unsigned Seed = 1) {
-  std::string Image(Size, '\0');
-  for (char& Byte : Image) {
-    Seed = Seed * 1103515245 + 12345;
-    Byte = static_cast<char>(Seed >> 16);
-  }
-  return Image;
-}
-
-// The defaults of GAME with the fields given.
-ConfigDataStruct Record_With(
-    std::initializer_list<std::pair<Field_Index, const char*>> Given) {
-  ConfigDataStruct Record;
-  Init_Default_VCS("GAME", Record);
-  for (auto [Field, Value] : Given) {
-    std::strcpy(Field_Text(Record, Field), Value);
-  }
-  return Record;
-}
 
 std::vector<Pro_Note::Kind> Kinds_Of(const Pro_Mapping& Mapping) {
   std::vector<Pro_Note::Kind> Kinds;

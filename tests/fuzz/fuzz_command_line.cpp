@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fuzz_model.h"
 #include "fuzz_scratch.h"
 #include "platform.h"
+#include "profile.h"
 #include "romforge.h"
 #include "vcsfile.h"
 
@@ -80,6 +82,17 @@ std::string Expected_Text(const std::string& BinFilename, const std::string& Typ
   return model::Property_File(ConfigData);
 }
 
+// The text of the one image's .pro file, of its record over Stella's defaults:
+// no list has an entry of its MD5.
+std::string Expected_Pro_Text() {
+  ConfigDataStruct ConfigData;
+  Record_Problem Problem;
+  if (Get_Config_Data("GAME", ConfigData, Problem) != Lookup::Found) {
+    std::abort();
+  }
+  return Make_Pro_File(ConfigData, "", std::nullopt, nullptr).Text;
+}
+
 // A name less its extension: what follows its last dot, where that is letters
 // and digits but for spaces at its end.
 std::string Base_Of(const std::string& Name, std::string& Taken_Off) {
@@ -131,8 +144,8 @@ bool Is_One_Dash_Option(const std::string& Word) {
     return false;
   }
   const std::string Name = Word.substr(1, Word.find('=') - 1);
-  for (const char* Long :
-       {"help", "version", "check", "new", "update", "dry-run", "scan", "import"}) {
+  for (const char* Long : {"help", "version", "check", "new", "update", "dry-run",
+                           "pro", "scan", "import"}) {
     if (Name.size() >= 3 && One_Slip_Apart(Name, Long)) {
       return true;
     }
@@ -146,12 +159,23 @@ bool With_File(const std::string& Word, const std::string& Mode) {
          Word.compare(0, Mode.size() + 1, Mode + "=") == 0;
 }
 
-// Whether Name is the database itself, the one file there is to read.
-bool Is_The_Database(const std::string& Name) {
+// Whether Name is a Stella list that can be read: standard input (empty), or
+// one of the files there, the database and the image, neither of which holds a
+// record or a problem of one.
+bool Is_A_List(const std::string& Name) {
   struct stat Named;
-  struct stat Database_File;
-  return stat(Name.c_str(), &Named) == 0 && stat(Database_Name, &Database_File) == 0 &&
-         Named.st_dev == Database_File.st_dev && Named.st_ino == Database_File.st_ino;
+  return Name == "-" || (stat(Name.c_str(), &Named) == 0 && S_ISREG(Named.st_mode));
+}
+
+// Where one of the words, but the program's name, is --pro or --pro=LIST: its
+// place; 0 for none.
+size_t Pro_Word(const std::vector<std::string>& Words) {
+  for (size_t Place = 1; Place < Words.size(); ++Place) {
+    if (Words[Place] == "--pro" || With_File(Words[Place], "--pro")) {
+      return Place;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -164,6 +188,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   File = std::fopen(Image_Name, "wb");
   if (File == nullptr || std::fclose(File) != 0) {
+    std::abort();
+  }
+  // A list named "-" is standard input: an empty one, never a terminal.
+  if (std::freopen("/dev/null", "rb", stdin) == nullptr) {
     std::abort();
   }
   return 0;
@@ -202,7 +230,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::set<std::string> Want_Outputs;
   std::string BinFilename;
   std::string Typed;  // a .a26 name as typed, less spaces at its end
-  if ((Option && !Known) || Words.size() > 2) {
+  const size_t Pro = Pro_Word(Words);
+  const std::string Rerun = Words.size() == 3 ? Words[Pro == 1 ? 2 : 1] : "";
+  if (Pro != 0) {
+    // --pro with one rerun, before or after it, and with nothing else; a list
+    // named must be there.
+    const size_t Equals = Words[Pro].find('=');
+    if ((Rerun != "--new" && Rerun != "--update" && Rerun != "--dry-run") ||
+        (Equals != std::string::npos && !Is_A_List(Words[Pro].substr(Equals + 1)))) {
+      Want_Status = 1;
+    } else if (Rerun != "--dry-run") {
+      Want_Outputs = {"GAME.pro"};
+    }
+  } else if ((Option && !Known) || Words.size() > 2) {
     Want_Status = 1;  // refused before anything is read or written, after the help
                       // for two words or more that are not an option
   } else if (Word.compare(0, 8, "--check=") == 0 && Word.size() > 8) {
@@ -210,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } else if (With_File(Word, "--scan") || With_File(Word, "--import")) {
     // The database read as a list holds no record and no problem; no other file
     // is here, and the one image has its record.
-    Want_Status = Is_The_Database(Word.substr(Word.find('=') + 1)) ? 0 : 1;
+    Want_Status = Is_A_List(Word.substr(Word.find('=') + 1)) ? 0 : 1;
   } else if (Word == "-a" || Word == "/a" || Word == "--new" || Word == "--update") {
     Want_Outputs = {"GAME.VCS"};
     BinFilename = "GAME";
@@ -235,7 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Require(Status == Want_Status, "wrong exit status");
   Require(Outputs == Want_Outputs, "wrong files left in the directory");
   for (const std::string& Name : Outputs) {
-    Require(Read_File(Name) == Expected_Text(BinFilename, Typed),
+    Require(Read_File(Name) ==
+                (Pro != 0 ? Expected_Pro_Text() : Expected_Text(BinFilename, Typed)),
             "wrong property file");
     unlink(Name.c_str());
   }

@@ -1,4 +1,4 @@
-#include "rerun.h"
+#include "rerunfiles.h"
 
 #include <gtest/gtest.h>
 
