@@ -22,7 +22,10 @@ struct List_On_Disk {
     EXPECT_EQ(std::fwrite(Text.data(), 1, Text.size(), File), Text.size());
     std::fclose(File);
   }
-  std::string Name = ::testing::TempDir() + "stellalist_test.pro";
+  // A name of each test's own: the tests run side by side.
+  std::string Name = ::testing::TempDir() + "stellalist_test_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     ".pro";
 };
 
 // The name and line of the record found for Image; "none" for none.
