@@ -77,7 +77,10 @@ struct Listed {
   Listed(const Listed&) = delete;
   Listed& operator=(const Listed&) = delete;
 
-  std::string Name = ::testing::TempDir() + "profile_test.pro";
+  // A name of each test's own: the tests run side by side.
+  std::string Name = ::testing::TempDir() + "profile_test_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     ".pro";
   Stella_Lookup Lookup;
 };
 
