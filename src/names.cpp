@@ -133,10 +133,10 @@ bool May_Be_Short_Name(std::string_view Name) {
   }
   const size_t Dot = Name.find('.');
   const std::string_view Base = Name.substr(0, Dot);
-  const std::string_view Extension =
+  const std::string_view After_Dot =
       Dot == std::string_view::npos ? std::string_view() : Name.substr(Dot + 1);
-  return !Base.empty() && Base.size() <= 8 && Extension.size() <= 3 &&
-         Extension.find('.') == std::string_view::npos &&
+  return !Base.empty() && Base.size() <= 8 && After_Dot.size() <= 3 &&
+         After_Dot.find('.') == std::string_view::npos &&
          Name.find(' ') == std::string_view::npos;
 }
 

@@ -166,15 +166,15 @@ bool Folder_Entries(std::vector<Folder_Entry>& Entries) {
     // Most file systems tell a regular file in the entry itself, sparing the
     // stat: a folder of a whole collection is listed at once.
     bool Regular = Entry->d_type == DT_REG;
-    bool Folder = Entry->d_type == DT_DIR;
+    bool Subfolder = Entry->d_type == DT_DIR;
     if (Entry->d_type == DT_UNKNOWN || Entry->d_type == DT_LNK) {
       struct stat Status;
       const bool Known = stat(Entry->d_name, &Status) == 0;
       Regular = Known && S_ISREG(Status.st_mode);
-      Folder = Known && S_ISDIR(Status.st_mode);
+      Subfolder = Known && S_ISDIR(Status.st_mode);
     }
     if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0) {
-      Entries.push_back(Folder_Entry{Entry->d_name, Regular, true, Folder});
+      Entries.push_back(Folder_Entry{Entry->d_name, Regular, true, Subfolder});
     }
     errno = 0;
   }

@@ -286,11 +286,11 @@ bool Stella_Reader::Read_More(Stella_Record& Into) {
 void Stella_Reader::Keep_Texts(Stella_Record& Into) {
   // The string being read, which Texts holds already, goes on after them.
   const std::string_view Partial = Texts.Take();
-  const char* const Start = Bytes.data();
-  const char* const Stop = Start + Bytes.size();
+  const char* const First = Bytes.data();
+  const char* const Stop = First + Bytes.size();
   auto Keep = [&](std::string_view& Text) {
     const std::less<const char*> Before;
-    if (!Before(Text.data(), Start) && Before(Text.data(), Stop)) {
+    if (!Before(Text.data(), First) && Before(Text.data(), Stop)) {
       Texts.Add(Text);
       Text = Texts.Take();
     }

@@ -67,6 +67,9 @@ class Stella_Lookup {
   // Whether a record found could not be read again, so that images may have
   // been given no record of the list though it has one.
   bool Failed() const { return Read_Again_Failed; }
+  // For the reading of a list that cannot be read again: adds Record's values
+  // to those kept, and returns where they start.
+  unsigned long long Keep(const Stella_Record& Record);
 
  private:
   friend List_Read Read_List(const char* File, Stella_Lookup& Lookup, bool Every_Key);
@@ -79,8 +82,6 @@ class Stella_Lookup {
     // block of Kept in the high 32 bits, and where it starts there in the low.
     unsigned long long Offset;
   };
-  // Adds Record's values to Kept; returns where they start.
-  unsigned long long Keep(const Stella_Record& Record);
   void Unpack(const Place& Of);
 
   std::optional<Opened_List> List_File;
