@@ -124,10 +124,12 @@ constexpr Mode Modes[] = {
     {"--scan", "print a record for each ROM image here that has none", Run_Scan},
     {"--scan=FILE",
      "the same, each image first looked up by its MD5 in FILE, a\nStella "
-     "properties file",
+     "properties file or the table of stella -listrominfo",
      Run_Scan},
     {"--import=FILE",
-     "print a record for every record of FILE, a Stella\nproperties file", Run_Import},
+     "print a record for every record of FILE, a list of the same\nkinds; - for "
+     "FILE or LIST reads standard input",
+     Run_Import},
     {"--help", "this help", Run_Modern_Help},
     {"--version", "the version", Run_Version},
     {"-h", "the short help", Run_Short_Help, {"/h"}},
