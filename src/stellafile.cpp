@@ -442,21 +442,15 @@ std::optional<Stella_Reader::Result> Stella_Reader::Read_Row(Stella_Record& Into
     const size_t End = Bar == nullptr ? Stop : static_cast<size_t>(Bar - Bytes.data());
     const std::string_view Run(Bytes.data() + At, End - At);
     At = End;
-    if (At == Bytes.size()) {
+    if (At == Bytes.size() || Bytes[At] == '\r') {  // which the value is read without
       Texts.Add(Run);
+      At += At < Bytes.size() ? 1 : 0;
       return std::nullopt;
     }
-    switch (Bytes[At++]) {
-      case '|':
-        Value_Ended(Into, Run);
-        break;
-      case '\n':
-        Value_Ended(Into, Run);
-        ++Line;
-        return Row_Ended(Into, Met);
-      default:  // a CR, which the value is read without
-        Texts.Add(Run);
-        return std::nullopt;
+    Value_Ended(Into, Run);
+    if (Bytes[At++] == '\n') {
+      ++Line;
+      return Row_Ended(Into, Met);
     }
   }
 }
