@@ -436,19 +436,21 @@ std::optional<Stella_Reader::Result> Stella_Reader::Read_Row(Stella_Record& Into
   // to the next |: a value that is one run of the piece is taken where it lies.
   const size_t Stop = std::min({Next_From(Bytes, At, '\n', Next_Lf),
                                 Next_From(Bytes, At, '\r', Next_Cr), Bytes.size()});
-  for (;;) {
+  const char* const Data = Bytes.data();
+  for (size_t Here = At;;) {
     const char* const Bar =
-        static_cast<const char*>(std::memchr(Bytes.data() + At, '|', Stop - At));
-    const size_t End = Bar == nullptr ? Stop : static_cast<size_t>(Bar - Bytes.data());
-    const std::string_view Run(Bytes.data() + At, End - At);
-    At = End;
-    if (At == Bytes.size() || Bytes[At] == '\r') {  // which the value is read without
+        static_cast<const char*>(std::memchr(Data + Here, '|', Stop - Here));
+    const size_t End = Bar == nullptr ? Stop : static_cast<size_t>(Bar - Data);
+    const std::string_view Run(Data + Here, End - Here);
+    if (End == Bytes.size() || Data[End] == '\r') {  // which the value is read without
       Texts.Add(Run);
-      At += At < Bytes.size() ? 1 : 0;
+      At = End + (End < Bytes.size() ? 1 : 0);
       return std::nullopt;
     }
+    Here = End + 1;
     Value_Ended(Into, Run);
-    if (Bytes[At++] == '\n') {
+    if (Data[End] == '\n') {
+      At = Here;
       ++Line;
       return Row_Ended(Into, Met);
     }
