@@ -98,8 +98,7 @@ constexpr Byte_Set Set_Of(std::string_view Bytes) {
 // them are passed over.
 constexpr Byte_Set Outside_Stops = Set_Of("\"\n;");
 constexpr Byte_Set Comment_Stops = Set_Of("\n\r");
-// Those of a line of the table and of its first line.
-constexpr Byte_Set Row_Stops = Set_Of("|\n\r");
+// Those of the table's first line.
 constexpr Byte_Set Name_Stops = Set_Of("|\n\r_");
 
 // What the table's first line begins with.
@@ -404,7 +403,16 @@ void Stella_Reader::Name_Ended() {
     Names.Add(Kept.Text);
     Its_Key = Names.Take();
   }
-  Columns.push_back({Kept.Read, Its_Key});
+  size_t Other = 0;
+  if (!Kept.Read && !Its_Key.empty()) {
+    while (Other < Row_Others.size() && Row_Others[Other].first != Its_Key) {
+      ++Other;
+    }
+    if (Other == Row_Others.size()) {
+      Row_Others.emplace_back(Its_Key, std::string_view());
+    }
+  }
+  Columns.push_back({Kept.Read, Its_Key, Other});
   Name_Dotted = false;
 }
 
@@ -416,43 +424,73 @@ std::optional<Stella_Reader::Result> Stella_Reader::Read_Row(Stella_Record& Into
       Line += Bytes[At++] == '\n' ? 1 : 0;
       return std::nullopt;  // a line of nothing is passed over
     }
-    Into.Clear();
+    Lay_Out_Row(Into);
     Into.Line = Line;
     Into.Offset = Passed + At;
     Texts.Empty();
     Values = 0;
     Started = true;
-    Copying = true;  // as a value is written without its CRs
+    Copying = false;
   }
-  const size_t End = Run_End(Bytes, At, Row_Stops);
-  Texts.Add(Bytes.substr(At, End - At));
-  At = End;
-  if (At == Bytes.size()) {
-    return std::nullopt;
-  }
-  switch (Bytes[At++]) {
-    case '|':
-      Value_Ended(Into);
-      break;
-    case '\n':
-      Value_Ended(Into);
+  // The values up to the line's end, a CR or the piece's end, each a run up
+  // to the next |: a value that is one run of the piece is taken where it lies.
+  const size_t Stop = std::min({Next_From(Bytes, At, '\n', Next_Lf),
+                                Next_From(Bytes, At, '\r', Next_Cr), Bytes.size()});
+  const char* const Data = Bytes.data();
+  for (size_t Here = At;;) {
+    const char* const Bar =
+        static_cast<const char*>(std::memchr(Data + Here, '|', Stop - Here));
+    const size_t End = Bar == nullptr ? Stop : static_cast<size_t>(Bar - Data);
+    const std::string_view Run(Data + Here, End - Here);
+    if (End == Bytes.size() || Data[End] == '\r') {  // which the value is read without
+      Texts.Add(Run);
+      At = End + (End < Bytes.size() ? 1 : 0);
+      return std::nullopt;
+    }
+    Here = End + 1;
+    Value_Ended(Into, Run);
+    if (Data[End] == '\n') {
+      At = Here;
       ++Line;
       return Row_Ended(Into, Met);
-    default:  // a CR
-      break;
+    }
   }
-  return std::nullopt;
 }
 
-// The value at hand is its column's key's.
-void Stella_Reader::Value_Ended(Stella_Record& Into) {
-  const std::string_view Value = Texts.Take();
+// Makes Into the record of a line of the table, no key yet given a value: its
+// other keys are those of the columns, as it holds them where it was the
+// record of the line before.
+void Stella_Reader::Lay_Out_Row(Stella_Record& Into) const {
+  auto Same_Key = [](const auto& Given, const auto& Column) {
+    return Given.first.data() == Column.first.data() &&
+           Given.first.size() == Column.first.size();
+  };
+  if (std::equal(Into.Others.begin(), Into.Others.end(), Row_Others.begin(),
+                 Row_Others.end(), Same_Key)) {
+    std::fill(std::begin(Into.Read), std::end(Into.Read), std::string_view());
+    for (auto& Other : Into.Others) {
+      Other.second = {};
+    }
+    return;
+  }
+  Into.Clear();
+  Into.Others = Row_Others;
+  Into.Index_Others();
+}
+
+// The value at hand, whose last run is Run, is its column's key's.
+void Stella_Reader::Value_Ended(Stella_Record& Into, std::string_view Run) {
+  std::string_view Value = Run;
+  if (Copying || Texts.Holding()) {
+    Texts.Add(Run);
+    Value = Texts.Take();
+  }
   if (Values < Columns.size()) {
     const Column& Its = Columns[Values];
     if (Its.Read) {
       Into.Read[static_cast<size_t>(*Its.Read)] = Value;
     } else if (!Its.Key.empty()) {
-      Into.Set_Other(Its.Key, Value);
+      Into.Others[Its.Other].second = Value;
     }
   }
   ++Values;
@@ -635,7 +673,7 @@ Stella_Reader::Result Stella_Reader::Next(Stella_Record& Into, Stella_Problem& M
     }
   }
   if (State == Within::Row && Started) {
-    Value_Ended(Into);  // the last line, without its line end
+    Value_Ended(Into, {});  // the last line, without its line end
     if (const std::optional<Result> Got = Row_Ended(Into, Met)) {
       return *Got;
     }

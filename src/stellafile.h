@@ -192,6 +192,8 @@ class Stella_Reader {
     }
     // The text at hand, ended: it stays put until Empty.
     std::string_view Take();
+    // Whether a text is at hand: bytes added since Take or Empty.
+    bool Holding() const { return !Blocks.empty() && Used > Begun; }
     // Forgets every text.
     void Empty();
 
@@ -220,6 +222,7 @@ class Stella_Reader {
   struct Column {
     std::optional<Stella_Key> Read;  // one of those romforge reads
     std::string_view Key;            // or another; empty for none
+    size_t Other = 0;                // where that other key stands in Others
   };
 
   bool Read_More(Stella_Record& Into);
@@ -232,7 +235,8 @@ class Stella_Reader {
   void Read_Names();
   void Name_Ended();
   std::optional<Result> Read_Row(Stella_Record& Into, Stella_Problem& Met);
-  void Value_Ended(Stella_Record& Into);
+  void Lay_Out_Row(Stella_Record& Into) const;
+  void Value_Ended(Stella_Record& Into, std::string_view Run);
   std::optional<Result> Row_Ended(const Stella_Record& Into, Stella_Problem& Met);
 
   std::FILE* File = nullptr;  // none where the bytes are given whole
@@ -258,6 +262,11 @@ class Stella_Reader {
   size_t Form_Matched = 0;  // of the first line's "Cart_MD5|", at its start
   // The table's columns, with the texts of their keys and the name at hand.
   std::vector<Column> Columns;
+  // The other keys of the columns, each once, in the order of the columns,
+  // their values empty: every line gives each a value, so that each record of
+  // the table holds them so, and a record laid out so once is laid out for
+  // the next.
+  std::vector<std::pair<std::string_view, std::string_view>> Row_Others;
   Text_Store Names;
   bool Name_Dotted = false;  // its first _ is read
   size_t Values = 0;         // of the line at hand
