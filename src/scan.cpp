@@ -142,6 +142,7 @@ void Add_Record_From_Size(std::string_view Name, std::string_view Bytes,
 struct Judging {
   Known_Records& Known;
   const std::vector<Image>& Images;
+  const Folder_Images& In_Folder;
   Stella_Lookup* Lookup;  // nullptr without a list
   Image_Reader& Reader;
 };
@@ -252,8 +253,11 @@ void Judge(Image& Rom, size_t Place, Judging& By) {
   }
   const std::string_view Bytes = By.Reader.Bytes();
   const std::string_view Eol = Native_Line_End();
-  const std::string Md5 = Md5_Hex(Bytes);
-  if (Recorded_From_Pro_File(Rom, Bytes, Md5)) {
+  // The MD5 is made only where something is looked up by it: the image's
+  // per-ROM file, where the folder holds one, or the list.
+  const bool Pro_Here = By.In_Folder.Find(Pro_File_Name(Rom.Name)) != nullptr;
+  const std::string Md5 = Pro_Here || By.Lookup != nullptr ? Md5_Hex(Bytes) : "";
+  if (Pro_Here && Recorded_From_Pro_File(Rom, Bytes, Md5)) {
     if (Rom.Verdict == Image::Recorded) {
       Known.Property_Files.First_Writer(Base, Known.Last_Line + 1 + Place);
     }
@@ -398,7 +402,8 @@ int Scan(const char* Stella_File, Cart_Database& romforge_cfg, Progress& At) {
   // record: the lookup of either finds it.
   At.Set(romforge_cfg.Name, "scan", "the folder");
   Image_Reader Reader{};
-  Judging By{Known, Images, Stella_File[0] != '\0' ? &Lookup : nullptr, Reader};
+  Judging By{Known, Images, In_Folder, Stella_File[0] != '\0' ? &Lookup : nullptr,
+             Reader};
   for (bool Bin : {true, false}) {
     for (size_t Place = 0; Place < Images.size(); ++Place) {
       if (Images[Place].Bin == Bin) {
