@@ -109,6 +109,11 @@ void Quote_Into(Sink& Out, std::string_view Value) {
   size_t Plain = 0;  // where the part shown as it is, not added yet, begins
   size_t Index = 0;
   while (Index < Shown) {
+    const auto Byte = static_cast<unsigned char>(Value[Index]);
+    if (Byte >= 0x20 && Byte < 0x7F && Byte != '"' && Byte != '\\') {
+      ++Index;  // most bytes of most values, told at once
+      continue;
+    }
     size_t Size;
     const bool Control = Control_At(Value, Index, Size);
     const char Letter = Value[Index];
