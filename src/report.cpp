@@ -130,10 +130,10 @@ void Quote_Into(Sink& Out, std::string_view Value) {
     } else {
       const char* Hex = "0123456789ABCDEF";
       for (size_t At = Index; At < Index + Size; ++At) {
-        auto Byte = static_cast<unsigned char>(Value[At]);
+        auto Escaped = static_cast<unsigned char>(Value[At]);
         Out.Add("\\x");
-        Out.Add(Hex[Byte >> 4]);
-        Out.Add(Hex[Byte & 0xF]);
+        Out.Add(Hex[Escaped >> 4]);
+        Out.Add(Hex[Escaped & 0xF]);
       }
     }
     Index += Size;
