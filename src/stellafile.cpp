@@ -287,20 +287,20 @@ void Stella_Reader::Keep_Texts(Stella_Record& Into) {
   const std::string_view Partial = Texts.Take();
   const char* const First = Bytes.data();
   const char* const Stop = First + Bytes.size();
-  auto Keep = [&](std::string_view& Text) {
+  auto Copy_Out = [&](std::string_view& Text) {
     const std::less<const char*> Before;
     if (!Before(Text.data(), First) && Before(Text.data(), Stop)) {
       Texts.Add(Text);
       Text = Texts.Take();
     }
   };
-  Keep(Key);
+  Copy_Out(Key);
   for (std::string_view& Value : Into.Read) {
-    Keep(Value);
+    Copy_Out(Value);
   }
   for (auto& [Its_Key, Its_Value] : Into.Others) {
-    Keep(Its_Key);
-    Keep(Its_Value);
+    Copy_Out(Its_Key);
+    Copy_Out(Its_Value);
   }
   Into.Index_Others();
   Copying = true;
@@ -708,7 +708,7 @@ Stella_List Read_Stella_List(Stella_Reader& Reader) {
         }
         std::string& Texts = List.Texts.emplace_back();
         Texts.reserve(Size);
-        auto Keep = [&Texts](std::string_view Text) {
+        auto Append_Text = [&Texts](std::string_view Text) {
           const size_t Start = Texts.size();
           Texts.append(Text);
           return std::string_view(Texts).substr(Start);
@@ -717,11 +717,11 @@ Stella_List Read_Stella_List(Stella_Reader& Reader) {
         Kept.Line = Record.Line;
         Kept.Offset = Record.Offset;
         for (size_t Index = 0; Index < Stella_Key_Count; ++Index) {
-          Kept.Read[Index] = Keep(Record.Read[Index]);
+          Kept.Read[Index] = Append_Text(Record.Read[Index]);
         }
         for (const auto& [Key, Value] : Record.Others) {
-          const std::string_view Its_Key = Keep(Key);
-          Kept.Set(Its_Key, Keep(Value));
+          const std::string_view Its_Key = Append_Text(Key);
+          Kept.Set(Its_Key, Append_Text(Value));
         }
         break;
       }
