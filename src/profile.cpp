@@ -70,7 +70,8 @@ Pro_File Make_Pro_File(const ConfigDataStruct& Record, std::string_view Image,
   }
   Made.Mapping = Put_Record(Record, Image, Md5, Entry);
   Made.Text = Entry_Text(Entry);
-  if (Read.What != Old_Pro::None) {
+  // Only a file that changes has its changes told: most files are right.
+  if (Read.What != Old_Pro::None && *Old != Made.Text) {
     Made.Changes = Pro_Changes(Read.Entry, Entry);
   }
   return Made;

@@ -57,7 +57,8 @@ struct Pro_File {
   // Not_A_Record, nothing.
   std::string Text;
   Pro_Mapping Mapping;
-  // For an old record, the keys the new text changes, in the text's order.
+  // For an old record whose text changes, the keys it changes, in the
+  // text's order.
   std::vector<Pro_Change> Changes;
 };
 

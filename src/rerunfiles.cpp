@@ -118,10 +118,8 @@ void Pro_Files::Text_Of(const ConfigDataStruct& Record, const std::string& Image
     Made.Replaced =
         "its Cart.MD5 " + Quoted_Text(Pro.Other_Md5) + " is another image's";
   }
-  if (Old && *Old != Made.Text) {
-    for (const Pro_Change& Change : Pro.Changes) {
-      Add_Change_Line(Made.Changes, Change.Key, Change.Old, Change.New);
-    }
+  for (const Pro_Change& Change : Pro.Changes) {  // none where the text stays
+    Add_Change_Line(Made.Changes, Change.Key, Change.Old, Change.New);
   }
   Mapping = std::move(Pro.Mapping);
 }
